@@ -1,0 +1,105 @@
+// The game core manager: owns the record lists of the board, the hard stacks, the slot bar, the
+// holding row and the pets, holds the game screen's areas, and runs the rules of the puzzle, the
+// props, the summoning and the battle flow. One instance per run, on a node of its own under the
+// engine's persistent root; created on first access.
+//
+// Source files by concern: RemoveGameManager.cpp (life, game start, restart, clean-up, debug
+// key), RemoveGameManagerSlots.cpp (pick, triples, end test), RemoveGameManagerProps.cpp,
+// RemoveGameManagerPets.cpp (summon, merge), RemoveGameManagerBattle.cpp (battle flow).
+#pragma once
+#include <map>
+#include <vector>
+
+#include "core/GameEnums.h"
+#include "core/Messages.h"
+#include "core/PieceItem.h"
+#include "platform/Component.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
+#include "platform/Routine.h"
+#include "platform/Tween.h"
+
+namespace tr {
+
+class RemoveGameManager : public Component {
+ public:
+  // The single instance; made (with its node) on first use of the current engine.
+  static RemoveGameManager* Instance();
+  static bool Exists();
+
+  RemoveGameManager();
+  void Awake() override;
+  void Update(float dt) override;
+
+  // --- record lists (insertion order; index 0 first). Node lists run parallel to their records.
+  std::vector<PieceItemPtr> PieceItemList;
+  std::vector<PieceItemPtr> HardItemList;
+  std::vector<PieceItemPtr> RemoveItemList;
+  std::vector<NodeRef> RemoveObjList;
+  std::vector<PieceItemPtr> PropRemoveItemList;
+  std::vector<NodeRef> PropRemoveObjList;
+  std::vector<PieceItemPtr> PetItemList;
+  std::vector<NodeRef> PetObjList;
+  std::map<PieceImageType, int32_t> ImageNumDic;
+  int32_t Level = 0;
+  int32_t GameLevel = 0;
+  bool canUseRemoveProp = false;
+  bool canUseRevocationProp = false;
+  bool canUseShuffleProp = false;
+  NodeRef RemoveArea;
+  NodeRef PropRemoveArea;
+  NodeRef BattleArea;
+  NodeRef MainArea;
+  NodeRef HardArea;
+  NodeRef EffectArea;
+  NodeRef Boss;
+  TweenHandle Tweener;
+  int32_t PetLvMax = 0;
+  float PieceMoveTime = 0.5f;
+  float PieceDis = 77;
+  bool GetProp = false;
+  bool PassLevel = false;
+  bool bossDie = false;
+  RemoveGamePetState RemoveGamePetState = RemoveGamePetState::Common;
+
+  // --- operations
+  void InitStartGame(int level);
+  void MovePieceItem(PieceItemPtr pieceItem, Node* go);
+  void RemovePieceItem(PieceItemPtr pieceItem);
+  void GameOverHandle();
+  void ReStartGame(int level);
+  void ClearData();
+  void UseProp(RemoveGameProp removeGameProp);
+  void GetPropHandle();
+  void CreatPet(PieceItemPtr pieceItem);
+  Routine StartBattle();
+  Routine EnterLevel2();
+  void PetDie(Node* pet, PieceItemPtr pieceItem, bool isBoss);
+  void GameOver(bool isWin);
+
+  // Slot positions inside RemoveArea / PropRemoveArea.
+  Vec2 SlotPosition(size_t index) const;
+  Vec2 HoldingPosition(size_t index) const;
+  // True once the current battle's outcome is known (win, loss, or the way to level 2); later
+  // deaths change nothing.
+  bool battleDecided() const { return battleDecided_; }
+
+ private:
+  void RemoveFromBoardList(const PieceItemPtr& item);
+  TweenHandle MoveToSlot(Node* go, size_t index);
+  void Undo();
+  void Shuffle();
+
+  ResLoader loader_;
+  bool battleDecided_ = false;
+  // Where each picked piece came from, most recent last, for the undo prop.
+  struct Pick {
+    PieceItemPtr item;
+    NodeRef parent;
+    Vec2 position;
+    bool fromHolding = false;
+  };
+  std::vector<Pick> picks_;
+};
+
+}  // namespace tr

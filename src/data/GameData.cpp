@@ -1,0 +1,98 @@
+#include "data/GameData.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "data/LocalDataCodec.h"
+#include "data/SaveDataStringTools.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace tr {
+
+namespace {
+constexpr float kMusicOnVolume = 0.6f;
+constexpr float kFirstBossHp = 550;
+constexpr float kBossHpPerPrincess = 25;
+}  // namespace
+
+void GameData::OnInit() {
+  SaveStore& saves = Engine::Current().saves();
+  const char* key = SaveDataStringTools::LocalData;
+  SaveStore::Loaded loaded = saves.Load(key);
+
+  std::string problem;
+  if (loaded.status == SaveStore::Status::Ok) {
+    if (auto decoded = DecodeLocalData(loaded.value, &problem)) {
+      LocalData = std::move(*decoded);
+      return;
+    }
+  } else if (loaded.status == SaveStore::Status::Corrupt) {
+    problem = loaded.error.empty() ? std::string("unreadable") : loaded.error;
+  }
+
+  LocalData = tr::LocalData::FirstRun();
+  if (problem.empty()) {  // first start
+    Save();
+    return;
+  }
+
+  // Keep the player's file: it may be repairable by hand, and overwriting it loses progress.
+  const std::string file = saves.PathOf(key).string();
+  if (auto kept = saves.Quarantine(key)) {
+    Log::Error("GameData: save file " + file + " is unusable (" + problem + "); kept it as " + kept->string() +
+               " and started from the first-run record");
+    Save();
+  } else {
+    // Could not move it aside: leave it in place rather than overwrite it now. The next change of
+    // the record will replace it.
+    Log::Error("GameData: save file " + file + " is unusable (" + problem +
+               ") and could not be moved aside; playing from the first-run record, the file is replaced at the "
+               "next save");
+  }
+}
+
+void GameData::ChangeChallengeNum() {
+  int32_t& n = LocalData.ChallengeNum[LocalData.CurrentPrinvess];
+  if (n < std::numeric_limits<int32_t>::max()) ++n;
+  Save();
+}
+
+void GameData::BossCurrentHp(float hp) {
+  if (!std::isfinite(hp)) {
+    Log::Error("GameData: BossCurrentHp ignored a non-finite amount " + std::to_string(hp));
+    return;
+  }
+  LocalData.BossHp -= hp;
+  if (!std::isfinite(LocalData.BossHp)) LocalData.BossHp = -std::numeric_limits<float>::max();
+  Save();
+}
+
+void GameData::PassBarrier() {
+  LocalData.PrincessesDic[LocalData.CurrentPrinvess] = true;
+  if (LocalData.CurrentPrinvess != RemoveGamePrincess::Null)
+    LocalData.CurrentPrinvess = static_cast<RemoveGamePrincess>(static_cast<int32_t>(LocalData.CurrentPrinvess) + 1);
+  const float hp = kFirstBossHp + kBossHpPerPrincess * static_cast<float>(static_cast<int32_t>(LocalData.CurrentPrinvess));
+  LocalData.BossHp = hp;
+  LocalData.BossMaxHp = hp;
+  Save();
+}
+
+void GameData::ChangeMusic() {
+  LocalData.IsOpenMusic = !LocalData.IsOpenMusic;
+  Engine::Current().music().SetVolume(LocalData.IsOpenMusic ? kMusicOnVolume : 0.f);
+  Save();
+}
+
+int32_t GameData::CurrentChallengeNum() const {
+  auto it = LocalData.ChallengeNum.find(LocalData.CurrentPrinvess);
+  return it == LocalData.ChallengeNum.end() ? 0 : it->second;
+}
+
+void GameData::Save() {
+  // A failed write (disk full) is logged by the store; the old record stays and the run goes on.
+  Engine::Current().saves().Save(SaveDataStringTools::LocalData, EncodeLocalData(LocalData));
+}
+
+}  // namespace tr

@@ -1,0 +1,51 @@
+#include "platform/Art.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/Log.h"
+#include "platform/UI.h"
+
+namespace tr {
+
+bool ArtManifest::Load(const std::filesystem::path& file) {
+  entries_.clear();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Log::Error("art manifest " + file.string() + " is missing; pictures draw as placeholders");
+    return false;
+  }
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    Log::Error("art manifest " + file.string() + " is not a JSON object; pictures draw as placeholders");
+    return false;
+  }
+  const nlohmann::json& pics = j.contains("pictures") ? j["pictures"] : j;
+  if (!pics.is_object()) return false;
+  for (auto& [name, v] : pics.items()) {
+    if (!v.is_object()) continue;
+    ArtEntry e;
+    if (v.contains("glyph") && v["glyph"].is_string()) e.glyph = v["glyph"].get<std::string>();
+    if (v.contains("shape") && v["shape"].is_string()) e.shape = v["shape"].get<std::string>();
+    if (v.contains("color")) e.color = ParseColor(v["color"]);
+    if (v.contains("color2")) {
+      e.color2 = ParseColor(v["color2"]);
+      e.gradient = true;
+    }
+    if (v.contains("border")) e.border = ParseColor(v["border"]);
+    if (v.contains("radius") && v["radius"].is_number()) e.radius = v["radius"].get<float>();
+    if (v.contains("borderWidth") && v["borderWidth"].is_number()) e.borderWidth = v["borderWidth"].get<float>();
+    if (v.contains("label") && v["label"].is_string()) e.label = v["label"].get<std::string>();
+    if (v.contains("fallback")) e.fallback = ParseColor(v["fallback"]);
+    if (e.glyph.empty() && e.shape.empty()) e.shape = "roundrect";
+    entries_[name] = std::move(e);
+  }
+  return true;
+}
+
+const ArtEntry* ArtManifest::Find(std::string_view name) const {
+  auto it = entries_.find(name);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+}  // namespace tr

@@ -1,0 +1,46 @@
+// The picture manifest (assets/art.json): every picture name the game loads maps to a colour
+// emoji glyph or to a shape drawn in code. The renderer turns entries into atlas regions.
+//
+//   "Game/RemoveGame/0": {"glyph": "🐶", "label": "0", "fallback": "#e57373"}
+//   "Ui/Tile":           {"shape": "roundrect", "radius": 14, "color": "#fff6e0",
+//                         "color2": "#f4dcb0", "border": "#c8955a", "borderWidth": 3}
+//
+// shape: roundrect | circle | ring | star | heart | diamond. `color2` makes a vertical gradient
+// (top `color`, bottom `color2`). A glyph entry's `label` and `fallback` colour draw a numbered
+// tile when the emoji font is missing.
+#pragma once
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/Math.h"
+
+namespace tr {
+
+struct ArtEntry {
+  std::string glyph;  // empty for shapes
+  std::string shape;
+  Color color{1, 1, 1, 1};
+  Color color2{1, 1, 1, 1};
+  bool gradient = false;
+  Color border{0, 0, 0, 0};
+  float radius = 0;
+  float borderWidth = 0;
+  std::string label;
+  Color fallback{0.6f, 0.6f, 0.6f, 1};
+  bool IsGlyph() const { return !glyph.empty(); }
+};
+
+class ArtManifest {
+ public:
+  // Reads the manifest; a broken file logs one line and leaves the manifest empty.
+  bool Load(const std::filesystem::path& file);
+  const ArtEntry* Find(std::string_view name) const;
+  const std::map<std::string, ArtEntry, std::less<>>& entries() const { return entries_; }
+
+ private:
+  std::map<std::string, ArtEntry, std::less<>> entries_;
+};
+
+}  // namespace tr

@@ -1,0 +1,50 @@
+// Audio: PCM clips, the built-in synthesiser's output format, and the one music source.
+// The device behind it is the front end's (SDL2_mixer); without one, everything is silent.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tr {
+
+struct AudioClip {
+  std::string name;
+  int sampleRate = 44100;
+  int channels = 2;
+  std::vector<int16_t> samples;  // interleaved
+  float Seconds() const {
+    return samples.empty() ? 0.f : static_cast<float>(samples.size()) / static_cast<float>(sampleRate * channels);
+  }
+};
+
+// What the front end supplies; a null device does nothing.
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+  virtual void PlayMusic(const std::shared_ptr<AudioClip>& clip, float volume) = 0;  // loops
+  virtual void StopMusic() = 0;
+  virtual void SetMusicVolume(float volume) = 0;
+  virtual void PlaySound(const std::shared_ptr<AudioClip>& clip, float volume) = 0;
+  virtual void SetPaused(bool paused) = 0;
+};
+
+class MusicSource {
+ public:
+  void SetDevice(AudioDevice* device) { device_ = device; }
+  void SetClip(std::shared_ptr<AudioClip> clip);
+  const std::shared_ptr<AudioClip>& clip() const { return clip_; }
+  void Play();
+  void Stop();
+  void SetVolume(float volume);
+  float volume() const { return volume_; }
+  bool playing() const { return playing_; }
+
+ private:
+  AudioDevice* device_ = nullptr;
+  std::shared_ptr<AudioClip> clip_;
+  float volume_ = 1;
+  bool playing_ = false;
+};
+
+}  // namespace tr

@@ -1,0 +1,63 @@
+// Component base and the type registry used by layouts.
+//
+// Hooks, all no-ops by default: Awake (when the component is created or its template is
+// instantiated, after the whole template tree exists), Start (first frame the node is active,
+// before Update), Update (every frame while active and enabled), OnDestroy (end of the frame in
+// which its node was destroyed, children first).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+
+namespace tr {
+
+class Node;
+
+class Component {
+ public:
+  Component();
+  virtual ~Component();
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  virtual void Awake() {}
+  virtual void Start() {}
+  virtual void Update(float /*dt*/) {}
+  virtual void OnDestroy() {}
+  // A property from a layout ("EffectType", "IsBoss", "sprite", ...). Unknown keys are ignored.
+  virtual void SetProperty(std::string_view /*key*/, const nlohmann::json& /*value*/) {}
+  // A named operation, called by an animation on its last frame. True when handled.
+  virtual bool Invoke(std::string_view /*operation*/) { return false; }
+
+  Node* node() const { return node_; }
+  bool enabled = true;
+
+ private:
+  friend class Node;
+  friend class Engine;
+  Node* node_ = nullptr;
+  bool started_ = false;
+  bool destroyCalled_ = false;
+  bool awoken_ = false;
+  size_t trackIndex_ = SIZE_MAX;  // slot in the engine's component list
+};
+
+// Creates components by type name for layouts. Game code registers its components once at
+// start-up (see RegisterComponent).
+class ComponentRegistry {
+ public:
+  using Factory = std::function<std::unique_ptr<Component>()>;
+  static void Register(std::string name, Factory factory);
+  static std::unique_ptr<Component> Create(std::string_view name);
+  static bool Has(std::string_view name);
+};
+
+template <class T>
+void RegisterComponent(std::string name) {
+  ComponentRegistry::Register(std::move(name), [] { return std::make_unique<T>(); });
+}
+
+}  // namespace tr

@@ -1,0 +1,169 @@
+#include "platform/Engine.h"
+
+#include <cassert>
+
+#include "platform/Component.h"
+#include "platform/UI.h"
+
+namespace tr {
+
+namespace {
+Engine* gCurrent = nullptr;
+
+Node* Stretch(Node* n) {
+  n->rect.anchorMin = {0, 0};
+  n->rect.anchorMax = {1, 1};
+  n->rect.sizeDelta = {0, 0};
+  return n;
+}
+}  // namespace
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), resources_(config_.assetDir), random_(config_.seed), saves_(config_.saveDir) {
+  assert(!gCurrent && "one engine at a time");
+  gCurrent = this;
+  RegisterBuiltinComponents();
+  root_ = std::make_unique<Node>("Canvas");
+  root_->rect.sizeDelta = {kCanvasWidth, kCanvasHeight};
+  persistent_ = Stretch(root_->CreateChild("Persistent"));
+  uiRoot_ = Stretch(root_->CreateChild("UIRoot"));
+  panels_ = std::make_unique<PanelManager>(uiRoot_);
+}
+
+Engine::~Engine() {
+  // Game code may still run in OnDestroy of what is left; it sees a live engine until the end.
+  models_.Clear();
+  routines_.Clear();
+  tweens_.Clear();
+  bus_.Clear();
+  root_.reset();
+  panels_.reset();
+  gCurrent = nullptr;
+}
+
+Engine& Engine::Current() {
+  assert(gCurrent && "no engine");
+  return *gCurrent;
+}
+
+Engine* Engine::TryCurrent() { return gCurrent; }
+
+void Engine::SetAudioDevice(AudioDevice* device) {
+  audio_ = device;
+  music_.SetDevice(device);
+}
+
+void Engine::SetPaused(bool paused) {
+  if (paused_ == paused) return;
+  paused_ = paused;
+  if (audio_) audio_->SetPaused(paused);
+}
+
+void Engine::TrackComponent(Component* c) {
+  c->trackIndex_ = components_.size();
+  components_.push_back(c);
+}
+
+void Engine::UntrackComponent(Component* c) {
+  if (c->trackIndex_ < components_.size() && components_[c->trackIndex_] == c) {
+    components_[c->trackIndex_] = nullptr;
+    ++deadComponents_;
+  }
+  c->trackIndex_ = SIZE_MAX;
+}
+
+void Engine::MarkForDestroy(Node* n) { pendingDestroy_.emplace_back(n); }
+
+void Engine::Frame(float dt) {
+  if (paused_) {
+    input_.ClearFrame();
+    return;
+  }
+  ++frame_;
+  dt_ = dt;
+  time_ += static_cast<double>(dt);
+  // 1. input
+  auto taps = input_.taps;
+  for (Vec2 p : taps) PressButton(ButtonAt(root_.get(), p));
+  // 2-3. Start, Update
+  StartAndUpdate(dt);
+  // 4. routines, 5. tweens
+  routines_.Update();
+  tweens_.Update(dt);
+  // 6. end-of-frame destruction
+  DestroyPass();
+  input_.ClearFrame();
+  if (onFrameEnd) onFrameEnd();
+}
+
+void Engine::StartAndUpdate(float dt) {
+  size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || c->started_ || !c->enabled || !c->node_->ActiveInHierarchy()) continue;
+    c->started_ = true;
+    c->Start();
+  }
+  n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->started_ || !c->enabled || !c->node_->ActiveInHierarchy()) continue;
+    c->Update(dt);
+  }
+  if (deadComponents_ > 256 && deadComponents_ * 2 > components_.size()) {
+    std::erase(components_, nullptr);
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->trackIndex_ = i;
+    deadComponents_ = 0;
+  }
+}
+
+// OnDestroy on every component of the subtree not yet told, children first. Returns the count.
+int Engine::CallOnDestroy(Node* n) {
+  int calls = 0;
+  // Children may be added by the calls themselves; index loop over the live vector.
+  for (size_t i = 0; i < n->ChildCount(); ++i) calls += CallOnDestroy(n->GetChild(i));
+  for (size_t i = 0; i < n->components().size(); ++i) {
+    Component* c = n->components()[i].get();
+    if (c->destroyCalled_) continue;
+    c->destroyCalled_ = true;
+    ++calls;
+    c->OnDestroy();
+  }
+  return calls;
+}
+
+void Engine::DestroyPass() {
+  while (!pendingDestroy_.empty()) {
+    auto batch = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    std::vector<NodeRef> roots;
+    for (auto& r : batch)
+      if (Node* n = r.get(); n && n->parent_) roots.push_back(r);
+    for (auto& r : roots)
+      if (Node* n = r.get()) CallOnDestroy(n);
+    std::vector<std::unique_ptr<Node>> graveyard;
+    for (auto& r : roots) {
+      Node* n = r.get();
+      if (!n || !n->parent_) continue;
+      auto& sib = n->parent_->children_;
+      for (size_t i = 0; i < sib.size(); ++i)
+        if (sib[i].get() == n) {
+          graveyard.push_back(std::move(sib[i]));
+          sib.erase(sib.begin() + static_cast<long>(i));
+          break;
+        }
+      n->parent_ = nullptr;
+    }
+    // Nodes made inside a dying subtree during OnDestroy get their call too.
+    for (int guard = 0; guard < 8; ++guard) {
+      int calls = 0;
+      for (auto& g : graveyard) calls += CallOnDestroy(g.get());
+      if (!calls) break;
+    }
+    graveyard.clear();
+  }
+}
+
+void Engine::FlushDestroyed() { DestroyPass(); }
+
+}  // namespace tr

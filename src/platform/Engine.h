@@ -1,0 +1,119 @@
+// The engine: owns the scene and every platform service, and runs frames.
+//
+// One engine exists at a time (the game, or a test fixture); Engine::Current() reaches it. The
+// canvas is 720 x 1280 units, origin at the centre, y up.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/Audio.h"
+#include "platform/EventBus.h"
+#include "platform/Input.h"
+#include "platform/Model.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/Routine.h"
+#include "platform/SaveStore.h"
+#include "platform/Tween.h"
+
+namespace tr {
+
+constexpr float kCanvasWidth = 720;
+constexpr float kCanvasHeight = 1280;
+
+struct EngineConfig {
+  std::filesystem::path assetDir;
+  std::filesystem::path saveDir;
+  uint64_t seed = 1;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static Engine* TryCurrent();
+
+  Node* root() { return root_.get(); }          // the canvas
+  Node* uiRoot() { return uiRoot_; }            // panels live below
+  Node* persistent() { return persistent_; }    // managers: never drawn, never closed
+
+  TweenEngine& tweens() { return tweens_; }
+  Scheduler& routines() { return routines_; }
+  EventBus& bus() { return bus_; }
+  PanelManager& panels() { return *panels_; }
+  Resources& resources() { return resources_; }
+  Random& random() { return random_; }
+  SaveStore& saves() { return saves_; }
+  ModelRegistry& models() { return models_; }
+  MusicSource& music() { return music_; }
+  Input& input() { return input_; }
+  const EngineConfig& config() const { return config_; }
+
+  // Optional sound effect player; null when the front end has no audio.
+  void SetAudioDevice(AudioDevice* device);
+  AudioDevice* audioDevice() const { return audio_; }
+
+  // One frame of dt seconds (see Node.h for the order). Rendering is the front end's.
+  void Frame(float dt);
+  // Destroys what is marked now (the end-of-frame step on its own; tests use it).
+  void FlushDestroyed();
+
+  double time() const { return time_; }
+  float deltaTime() const { return dt_; }
+  uint64_t frameCount() const { return frame_; }
+
+  // Paused: frames still take input and render, but time, tweens, routines and updates stand.
+  void SetPaused(bool paused);
+  bool paused() const { return paused_; }
+
+  void RequestQuit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+
+  // Called at the end of every frame (after destruction); debug checks hook in here.
+  std::function<void()> onFrameEnd;
+
+  // Internal: component bookkeeping and destruction marks.
+  void TrackComponent(Component* c);
+  void UntrackComponent(Component* c);
+  void MarkForDestroy(Node* n);
+
+ private:
+  void StartAndUpdate(float dt);
+  void DestroyPass();
+  static int CallOnDestroy(Node* n);
+
+  EngineConfig config_;
+  std::unique_ptr<Node> root_;
+  Node* uiRoot_ = nullptr;
+  Node* persistent_ = nullptr;
+  TweenEngine tweens_;
+  Scheduler routines_;
+  EventBus bus_;
+  std::unique_ptr<PanelManager> panels_;
+  Resources resources_;
+  Random random_;
+  SaveStore saves_;
+  ModelRegistry models_;
+  MusicSource music_;
+  Input input_;
+  AudioDevice* audio_ = nullptr;
+  std::vector<Component*> components_;
+  size_t deadComponents_ = 0;
+  std::vector<NodeRef> pendingDestroy_;
+  double time_ = 0;
+  float dt_ = 0;
+  uint64_t frame_ = 0;
+  bool paused_ = false;
+  bool quit_ = false;
+};
+
+}  // namespace tr

@@ -1,0 +1,40 @@
+// Input gathered by the front end (or a script) for one frame.
+#pragma once
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace tr {
+
+class Node;
+class Button;
+
+struct Input {
+  std::vector<Vec2> taps;              // canvas units, this frame
+  std::vector<std::string> keysDown;   // lowercase key names ("k", "escape", "f11", "return")
+  std::optional<Vec2> pointer;         // mouse position, for hover
+  bool altHeld = false;
+
+  bool GetKeyDown(std::string_view key) const {
+    return std::find(keysDown.begin(), keysDown.end(), key) != keysDown.end();
+  }
+  void ClearFrame() {
+    taps.clear();
+    keysDown.clear();
+  }
+};
+
+// Topmost raycast target under the point (in draw order, last drawn first) among active nodes.
+Node* RaycastTop(Node* root, Vec2 canvasPoint);
+// The button a tap at this point would press: the nearest enabled Button at or above the topmost
+// raycast target. Null when nothing takes the tap.
+Button* ButtonAt(Node* root, Vec2 canvasPoint);
+// Presses a button as a player's tap does: nothing unless its node is active in the hierarchy,
+// the button is enabled and interactable.
+bool PressButton(Button* button);
+
+}  // namespace tr

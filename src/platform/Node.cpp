@@ -1,0 +1,175 @@
+#include "platform/Node.h"
+
+#include "platform/Component.h"
+#include "platform/Engine.h"
+
+namespace tr {
+
+NodeRef::NodeRef(Node* node) {
+  if (node) w_ = node->self_;
+}
+
+Node::Node(std::string n) : name(std::move(n)), self_(std::make_shared<Node*>(this)) {}
+
+Node::~Node() {
+  // Handles read null from here on; children go first (vector order is irrelevant to game code,
+  // which already had its OnDestroy calls).
+  *self_ = nullptr;
+  self_.reset();
+  children_.clear();
+  components_.clear();
+}
+
+bool Node::ActiveInHierarchy() const {
+  for (const Node* n = this; n; n = n->parent_)
+    if (!n->active_) return false;
+  return true;
+}
+
+Node* Node::CreateChild(std::string childName) { return AddChild(std::make_unique<Node>(std::move(childName))); }
+
+Node* Node::AddChild(std::unique_ptr<Node> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return children_.back().get();
+}
+
+Node* Node::Find(std::string_view path) const {
+  const Node* cur = this;
+  while (!path.empty() && cur) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Node* next = nullptr;
+    for (auto& c : cur->children_)
+      if (c->name == part) {
+        next = c.get();
+        break;
+      }
+    cur = next;
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return const_cast<Node*>(cur == this ? nullptr : cur);
+}
+
+Node* Node::FindDeep(std::string_view childName) const {
+  for (auto& c : children_) {
+    if (c->name == childName) return c.get();
+    if (Node* d = c->FindDeep(childName)) return d;
+  }
+  return nullptr;
+}
+
+int Node::CountDeep(std::string_view childName) const {
+  int n = 0;
+  for (auto& c : children_) n += (c->name == childName) + c->CountDeep(childName);
+  return n;
+}
+
+void Node::SetParent(Node* newParent, bool worldPositionStays) {
+  if (!newParent || newParent == parent_ || !parent_) {
+    if (newParent == parent_ && newParent) {
+      // Same parent: move to the end (drawn on top), as re-parenting does.
+      auto& sib = parent_->children_;
+      for (size_t i = 0; i < sib.size(); ++i)
+        if (sib[i].get() == this) {
+          auto self = std::move(sib[i]);
+          sib.erase(sib.begin() + static_cast<long>(i));
+          sib.push_back(std::move(self));
+          break;
+        }
+    }
+    return;
+  }
+  for (const Node* p = newParent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  Vec2 world = WorldPosition();
+  auto& sib = parent_->children_;
+  std::unique_ptr<Node> self;
+  for (size_t i = 0; i < sib.size(); ++i)
+    if (sib[i].get() == this) {
+      self = std::move(sib[i]);
+      sib.erase(sib.begin() + static_cast<long>(i));
+      break;
+    }
+  newParent->AddChild(std::move(self));
+  if (worldPositionStays) SetWorldPosition(world);
+}
+
+size_t Node::SiblingIndex() const {
+  if (!parent_) return 0;
+  for (size_t i = 0; i < parent_->children_.size(); ++i)
+    if (parent_->children_[i].get() == this) return i;
+  return 0;
+}
+
+std::string Node::Path() const {
+  std::string p = name;
+  for (const Node* n = parent_; n && n->parent_; n = n->parent_) p = n->name + "/" + p;
+  return p;
+}
+
+void Node::Attach(std::unique_ptr<Component> c) {
+  c->node_ = this;
+  if (auto* e = Engine::TryCurrent()) e->TrackComponent(c.get());
+  components_.push_back(std::move(c));
+}
+
+Component* Node::AddComponentByName(std::string_view typeName) {
+  auto c = ComponentRegistry::Create(typeName);
+  if (!c) return nullptr;
+  Component* raw = c.get();
+  Attach(std::move(c));
+  return raw;
+}
+
+Vec2 Node::ParentSize() const { return parent_ ? parent_->Size() : Vec2{kCanvasWidth, kCanvasHeight}; }
+
+Vec2 Node::Size() const {
+  if (rect.anchorMin == rect.anchorMax) return rect.sizeDelta;
+  Vec2 ps = ParentSize();
+  return {ps.x * (rect.anchorMax.x - rect.anchorMin.x) + rect.sizeDelta.x,
+          ps.y * (rect.anchorMax.y - rect.anchorMin.y) + rect.sizeDelta.y};
+}
+
+Vec2 Node::PivotInParent() const {
+  if (!parent_) return rect.anchoredPosition;
+  Vec2 ps = parent_->Size();
+  Vec2 pmin = {-parent_->rect.pivot.x * ps.x, -parent_->rect.pivot.y * ps.y};
+  Vec2 a = {rect.anchorMin.x + (rect.anchorMax.x - rect.anchorMin.x) * rect.pivot.x,
+            rect.anchorMin.y + (rect.anchorMax.y - rect.anchorMin.y) * rect.pivot.y};
+  return {pmin.x + ps.x * a.x + rect.anchoredPosition.x, pmin.y + ps.y * a.y + rect.anchoredPosition.y};
+}
+
+Affine Node::LocalMatrix() const {
+  Vec2 p = PivotInParent();
+  return Affine::TRS({p.x, p.y, 0}, rect.localEulerAngles, rect.localScale);
+}
+
+Affine Node::WorldMatrix() const { return parent_ ? parent_->WorldMatrix() * LocalMatrix() : LocalMatrix(); }
+
+Vec2 Node::WorldPosition() const {
+  Affine w = WorldMatrix();
+  return {w.t.x, w.t.y};
+}
+
+void Node::SetWorldPosition(Vec2 world) {
+  Vec2 local = world;
+  if (parent_) local = parent_->WorldMatrix().Inverse().Apply(world);
+  Vec2 current = PivotInParent();
+  rect.anchoredPosition = rect.anchoredPosition + (local - current);
+}
+
+Vec2 Node::WorldToLocal(Vec2 world) const { return WorldMatrix().Inverse().Apply(world); }
+
+void Node::Destroy() {
+  if (destroyPending_) return;
+  destroyPending_ = true;
+  if (auto* e = Engine::TryCurrent()) e->MarkForDestroy(this);
+}
+
+void Node::DestroyChildren() {
+  for (auto& c : children_) c->Destroy();
+}
+
+}  // namespace tr

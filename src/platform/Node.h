@@ -1,0 +1,146 @@
+// The scene tree.
+//
+//   Frame order (Engine::Frame): input -> Start of new components -> Update -> routines -> tweens
+//   -> end-of-frame destruction -> render.
+//
+// Ownership: a parent owns its children (draw order = child order, later children on top) and a
+// node owns its components. Everyone else holds a NodeRef, a weak handle that reads as null once
+// the node is gone.
+//
+// Destruction: Destroy() only marks the node. At the end of the frame the engine calls OnDestroy
+// on every component of the subtree, children first, then deletes the subtree. Until then the
+// node is alive and still receives messages, like any other.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace tr {
+
+class Node;
+class Component;
+
+// Weak handle to a node.
+class NodeRef {
+ public:
+  NodeRef() = default;
+  NodeRef(Node* node);  // NOLINT: implicit on purpose, a node converts to its handle
+  Node* get() const {
+    auto p = w_.lock();
+    return p ? *p : nullptr;
+  }
+  Node* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  // True when both refer to the same node (also after it is gone), or both are empty.
+  bool Same(const NodeRef& o) const { return !w_.owner_before(o.w_) && !o.w_.owner_before(w_); }
+
+ private:
+  std::weak_ptr<Node*> w_;
+};
+
+// Layout of a node inside its parent's rectangle, in UI units (y up). With equal anchors the
+// rectangle has size `sizeDelta` and its pivot sits at the anchor point + `anchoredPosition`;
+// with stretched anchors the size is the anchored span + `sizeDelta`.
+struct RectTransform {
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 sizeDelta{100, 100};
+  Vec2 anchoredPosition;
+  Vec3 localEulerAngles;  // degrees
+  Vec3 localScale{1, 1, 1};
+};
+
+class Node {
+ public:
+  explicit Node(std::string name = "Node");
+  ~Node();
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  std::string name;
+  RectTransform rect;
+
+  // --- activity
+  bool activeSelf() const { return active_; }
+  void SetActive(bool active) { active_ = active; }
+  bool ActiveInHierarchy() const;
+
+  // --- hierarchy
+  Node* parent() const { return parent_; }
+  size_t ChildCount() const { return children_.size(); }
+  Node* GetChild(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+  const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+  Node* CreateChild(std::string childName);
+  Node* AddChild(std::unique_ptr<Node> child);
+  // Direct child by name, or a path of names ("Panel/Mask").
+  Node* Find(std::string_view path) const;
+  // First descendant (depth first, in child order) with this name.
+  Node* FindDeep(std::string_view childName) const;
+  // Number of descendants with this name (a script path must be unique below its panel).
+  int CountDeep(std::string_view childName) const;
+  // Moves the node under `newParent` (last child). With worldPositionStays the node keeps its
+  // place on the screen.
+  void SetParent(Node* newParent, bool worldPositionStays = true);
+  size_t SiblingIndex() const;
+  std::string Path() const;
+
+  // --- components
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  Component* AddComponentByName(std::string_view typeName);
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* GetComponentInChildren() const {
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto& ch : children_)
+      if (auto* t = ch->GetComponentInChildren<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // --- geometry
+  Vec2 Size() const;  // the node's rectangle size
+  Affine LocalMatrix() const;
+  Affine WorldMatrix() const;
+  Vec2 WorldPosition() const;  // world position of the pivot
+  void SetWorldPosition(Vec2 world);
+  // Local point (pivot at the origin) of a world point; used by hit tests.
+  Vec2 WorldToLocal(Vec2 world) const;
+
+  // --- life
+  void Destroy();  // takes effect at the end of the frame
+  bool IsDestroyPending() const { return destroyPending_; }
+  // Marks every child for destruction (the node itself stays).
+  void DestroyChildren();
+  NodeRef Handle() const { return NodeRef(const_cast<Node*>(this)); }
+
+ private:
+  friend class NodeRef;
+  friend class Engine;
+  void Attach(std::unique_ptr<Component> c);
+  Vec2 ParentSize() const;
+  Vec2 PivotInParent() const;  // where the pivot sits in the parent's local space
+
+  std::shared_ptr<Node*> self_;
+  Node* parent_ = nullptr;
+  std::vector<std::unique_ptr<Node>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool active_ = true;
+  bool destroyPending_ = false;
+};
+
+}  // namespace tr

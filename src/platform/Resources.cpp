@@ -1,0 +1,241 @@
+#include "platform/Resources.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/Component.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Synth.h"
+
+namespace tr {
+
+namespace {
+constexpr std::string_view kScheme = "resources://";
+constexpr int kMaxDepth = 32;     // deeper layouts are refused: no stack exhaustion on bad files
+constexpr size_t kMaxNodes = 5000;
+
+Vec2 ReadVec2(const nlohmann::json& v, Vec2 fallback) {
+  if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) return {v[0].get<float>(), v[1].get<float>()};
+  return fallback;
+}
+Vec3 ReadVec3(const nlohmann::json& v, Vec3 fallback) {
+  if (v.is_number()) {
+    float s = v.get<float>();
+    return {s, s, s};
+  }
+  if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number())
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+  if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
+    return {v[0].get<float>(), v[1].get<float>(), fallback.z};
+  return fallback;
+}
+
+std::unique_ptr<Node> Build(const nlohmann::json& j, int depth, size_t& count) {
+  if (!j.is_object() || depth > kMaxDepth || ++count > kMaxNodes) return nullptr;
+  auto node = std::make_unique<Node>(j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "Node");
+  if (j.contains("active") && j["active"].is_boolean()) node->SetActive(j["active"].get<bool>());
+  RectTransform& r = node->rect;
+  if (j.value("stretch", false) == true) {
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 1};
+    r.sizeDelta = {0, 0};
+  }
+  if (j.contains("rect") && j["rect"].is_object()) {
+    const auto& rj = j["rect"];
+    if (rj.contains("anchorMin")) r.anchorMin = ReadVec2(rj["anchorMin"], r.anchorMin);
+    if (rj.contains("anchorMax")) r.anchorMax = ReadVec2(rj["anchorMax"], r.anchorMax);
+    if (rj.contains("pivot")) r.pivot = ReadVec2(rj["pivot"], r.pivot);
+    if (rj.contains("size")) r.sizeDelta = ReadVec2(rj["size"], r.sizeDelta);
+    if (rj.contains("pos")) r.anchoredPosition = ReadVec2(rj["pos"], r.anchoredPosition);
+    if (rj.contains("rot")) r.localEulerAngles = ReadVec3(rj["rot"], r.localEulerAngles);
+    if (rj.contains("scale")) r.localScale = ReadVec3(rj["scale"], r.localScale);
+  }
+  if (j.contains("components") && j["components"].is_array()) {
+    for (const auto& cj : j["components"]) {
+      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) continue;
+      std::string type = cj["type"].get<std::string>();
+      Component* c = node->AddComponentByName(type);
+      if (!c) {
+        Log::Warning("layout node '" + node->name + "': unknown component type '" + type + "'");
+        continue;
+      }
+      for (auto& [key, value] : cj.items())
+        if (key != "type") c->SetProperty(key, value);
+    }
+  }
+  if (j.contains("children") && j["children"].is_array()) {
+    for (const auto& cj : j["children"]) {
+      auto child = Build(cj, depth + 1, count);
+      if (child) node->AddChild(std::move(child));
+    }
+  }
+  return node;
+}
+}  // namespace
+
+std::unique_ptr<Node> BuildNodeTree(const nlohmann::json& layout, int depth) {
+  size_t count = 0;
+  auto n = Build(layout, depth, count);
+  if (count > kMaxNodes) Log::Error("layout has more than 5000 nodes; the rest is left out");
+  return n;
+}
+
+void AwakeTree(Node* root) {
+  // Collect first: Awake may create nodes (they get their own Awake from their creator).
+  std::vector<Component*> comps;
+  std::vector<Node*> stack{root};
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    for (auto& c : n->components()) comps.push_back(c.get());
+    for (auto it = n->children().rbegin(); it != n->children().rend(); ++it) stack.push_back(it->get());
+  }
+  NodeRef keep(root);
+  for (auto* c : comps) {
+    if (!keep.get()) break;
+    c->Awake();
+  }
+}
+
+Resources::Resources(std::filesystem::path assetDir) : dir_(std::move(assetDir)) {}
+
+void Resources::Init() {
+  if (initialised_) return;
+  initialised_ = true;
+  art_.Load(dir_ / "art.json");
+}
+
+std::optional<std::string> Resources::Normalise(std::string_view name) {
+  if (name.substr(0, kScheme.size()) == kScheme) name.remove_prefix(kScheme.size());
+  if (name.empty() || name.size() > 256) return std::nullopt;
+  if (name.front() == '/' || name.back() == '/') return std::nullopt;
+  for (char c : name)
+    if (c == '\\' || c == '\0' || c == ':' || static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+  // Every part must be a plain name: no "." or ".." steps.
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t slash = name.find('/', start);
+    std::string_view part = name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (part.empty() || part == "." || part == "..") return std::nullopt;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return std::string(name);
+}
+
+std::optional<std::filesystem::path> Resources::Resolve(const std::string& relative) const {
+  std::filesystem::path p = dir_ / relative;
+  std::error_code ec;
+  auto canon = std::filesystem::weakly_canonical(p, ec);
+  auto base = std::filesystem::weakly_canonical(dir_, ec);
+  if (ec) return std::nullopt;
+  // A symlink inside assets/ must not lead out of it either.
+  auto rel = canon.lexically_relative(base);
+  if (rel.empty() || *rel.begin() == "..") return std::nullopt;
+  return canon;
+}
+
+static std::optional<std::string> ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+const Template* Resources::LoadTemplate(std::string_view name) {
+  auto norm = Normalise(name);
+  if (!norm) {
+    Log::Error("refused resource name '" + std::string(name) + "'");
+    return nullptr;
+  }
+  if (auto it = templates_.find(*norm); it != templates_.end()) return it->second.get();
+  auto path = Resolve("layouts/" + *norm + ".json");
+  auto text = path ? ReadFile(*path) : std::nullopt;
+  if (!text) {
+    Log::Error("template '" + *norm + "' not found");
+    templates_[*norm] = nullptr;
+    return nullptr;
+  }
+  auto j = nlohmann::json::parse(*text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    Log::Error("template '" + *norm + "' is not a JSON object");
+    templates_[*norm] = nullptr;
+    return nullptr;
+  }
+  auto t = std::make_unique<Template>();
+  t->name = *norm;
+  t->root = std::move(j);
+  auto* raw = t.get();
+  templates_[*norm] = std::move(t);
+  return raw;
+}
+
+Node* Resources::Instantiate(const Template* tpl, Node* parent) {
+  if (!tpl || !parent) return nullptr;
+  auto tree = BuildNodeTree(tpl->root);
+  if (!tree) return nullptr;
+  Node* n = parent->AddChild(std::move(tree));
+  AwakeTree(n);
+  return n;
+}
+
+Node* Resources::Instantiate(std::string_view templateName, Node* parent) {
+  return Instantiate(LoadTemplate(templateName), parent);
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view name) {
+  auto norm = Normalise(name);
+  if (!norm) {
+    Log::Error("refused resource name '" + std::string(name) + "'");
+    return std::nullopt;
+  }
+  auto path = Resolve(*norm + ".json");
+  if (!path) return std::nullopt;
+  return ReadFile(*path);
+}
+
+std::string Resources::LoadSprite(std::string_view name) {
+  auto norm = Normalise(name);
+  if (!norm) {
+    Log::Error("refused picture name '" + std::string(name) + "'");
+    return "";
+  }
+  if (!art_.Find(*norm) && !missingSprites_.count(*norm)) {
+    missingSprites_[*norm] = true;
+    Log::Warning("picture '" + *norm + "' is not in the art manifest");
+  }
+  return *norm;
+}
+
+std::shared_ptr<AudioClip> Resources::LoadAudio(std::string_view name) {
+  auto norm = Normalise(name);
+  if (!norm) return nullptr;
+  if (auto it = audio_.find(*norm); it != audio_.end()) return it->second;
+  std::string file = *norm;
+  if (auto slash = file.rfind('/'); slash != std::string::npos) file = file.substr(slash + 1);
+  std::shared_ptr<AudioClip> clip;
+  auto path = Resolve("music/" + file + ".json");
+  auto text = path ? ReadFile(*path) : std::nullopt;
+  if (!text) {
+    Log::Warning("audio clip '" + *norm + "' not found; it stays silent");
+  } else {
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    std::string error;
+    clip = j.is_discarded() ? nullptr : RenderTune(j, &error);
+    if (!clip) Log::Warning("audio clip '" + *norm + "' is malformed (" + (j.is_discarded() ? "not JSON" : error) + "); it stays silent");
+    else clip->name = *norm;
+  }
+  audio_[*norm] = clip;
+  return clip;
+}
+
+const Template* ResLoader::LoadTemplate(std::string_view name) const { return Engine::Current().resources().LoadTemplate(name); }
+Node* ResLoader::Instantiate(std::string_view name, Node* parent) const { return Engine::Current().resources().Instantiate(name, parent); }
+std::string ResLoader::LoadSprite(std::string_view name) const { return Engine::Current().resources().LoadSprite(name); }
+std::shared_ptr<AudioClip> ResLoader::LoadAudio(std::string_view name) const { return Engine::Current().resources().LoadAudio(name); }
+std::optional<std::string> ResLoader::LoadText(std::string_view name) const { return Engine::Current().resources().LoadText(name); }
+
+}  // namespace tr

@@ -1,0 +1,82 @@
+// Resource loader. Names are "resources://Folder/Name" paths or bare asset names ("pieceitem");
+// both resolve inside the assets folder only (a name with "..", a leading "/", a backslash or a
+// NUL is refused).
+//   templates  -> assets/layouts/<name>.json
+//   text       -> assets/<name>.json (tables: "Config/LevelConfig")
+//   audio      -> assets/music/<last part of the name>.json, note data for the synthesiser
+//   pictures   -> entries of assets/art.json
+// Everything is cached after its first load.
+#pragma once
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Art.h"
+#include "platform/Audio.h"
+
+namespace tr {
+
+class Node;
+
+struct Template {
+  std::string name;
+  nlohmann::json root;
+};
+
+class Resources {
+ public:
+  explicit Resources(std::filesystem::path assetDir);
+  // One-time initialisation: reads the art manifest.
+  void Init();
+  bool initialised() const { return initialised_; }
+
+  // "resources://Game/RemoveGame/3" -> "Game/RemoveGame/3"; nullopt for a name that could leave
+  // the assets folder.
+  static std::optional<std::string> Normalise(std::string_view name);
+
+  const Template* LoadTemplate(std::string_view name);
+  // Builds the template's node tree under `parent` (or as a loose node owned by the caller when
+  // parent is null... use InstantiateLoose for that) and runs Awake on its components.
+  Node* Instantiate(const Template* tpl, Node* parent);
+  Node* Instantiate(std::string_view templateName, Node* parent);
+  std::optional<std::string> LoadText(std::string_view name);
+  // The picture name to put into an Image; logs once and returns the name anyway when the
+  // manifest has no such picture (the renderer then draws a placeholder).
+  std::string LoadSprite(std::string_view name);
+  std::shared_ptr<AudioClip> LoadAudio(std::string_view name);
+
+  const ArtManifest& art() const { return art_; }
+  const std::filesystem::path& assetDir() const { return dir_; }
+
+ private:
+  std::optional<std::filesystem::path> Resolve(const std::string& relative) const;
+  std::filesystem::path dir_;
+  bool initialised_ = false;
+  ArtManifest art_;
+  std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
+  std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> audio_;
+  std::map<std::string, bool, std::less<>> missingSprites_;
+};
+
+// Builds a node tree from layout JSON (also used by tests and the fuzzer). Throws nothing: bad
+// fields are skipped with a log line. Awake is not run here.
+std::unique_ptr<Node> BuildNodeTree(const nlohmann::json& layout, int depth = 0);
+// Runs Awake on every component of the subtree, parents first.
+void AwakeTree(Node* root);
+
+// The per-owner loader handle that screens and components keep; it forwards to the engine's
+// Resources.
+class ResLoader {
+ public:
+  const Template* LoadTemplate(std::string_view name) const;
+  Node* Instantiate(std::string_view templateName, Node* parent) const;
+  std::string LoadSprite(std::string_view name) const;
+  std::shared_ptr<AudioClip> LoadAudio(std::string_view name) const;
+  std::optional<std::string> LoadText(std::string_view name) const;
+};
+
+}  // namespace tr

@@ -1,0 +1,218 @@
+#include "platform/Tween.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/UI.h"
+
+namespace tr {
+
+float Evaluate(Ease ease, float t) {
+  t = std::clamp(t, 0.f, 1.f);
+  switch (ease) {
+    case Ease::Linear: return t;
+    case Ease::OutQuad: return t * (2 - t);
+    case Ease::InQuad: return t * t;
+    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+    case Ease::OutCubic: {
+      float u = t - 1;
+      return u * u * u + 1;
+    }
+    case Ease::OutBack: {
+      const float c1 = 1.70158f, c3 = c1 + 1;
+      float u = t - 1;
+      return 1 + c3 * u * u * u + c1 * u * u;
+    }
+    case Ease::InOutSine: return -(std::cos(3.14159265f * t) - 1) / 2;
+  }
+  return t;
+}
+
+Tween::Tween(Node* target, float duration, std::function<void()> capture, std::function<void(float)> apply)
+    : target_(target), duration_(std::max(0.f, duration)), capture_(std::move(capture)), apply_(std::move(apply)) {}
+
+bool Tween::Step(double dt) {
+  if (killed_ || completed_) return false;
+  if (!target_.get()) {  // the target is gone: kill without completing
+    killed_ = true;
+    return false;
+  }
+  if (paused_) return true;
+  if (delay_ > 0) {
+    delay_ -= dt;
+    if (delay_ > 0) return true;
+    dt = -delay_;
+    delay_ = 0;
+  }
+  if (!started_) {
+    started_ = true;
+    if (capture_) capture_();
+  }
+  elapsed_ += dt;
+  constexpr double kEps = 1e-6;
+  // Several loops may end within one step (very short tweens); leftover time carries over.
+  for (;;) {
+    bool forward = loopType_ == LoopType::Restart || loopIndex_ % 2 == 0;
+    if (elapsed_ + kEps < duration_) {
+      float u = static_cast<float>(elapsed_ / duration_);
+      apply_(Evaluate(ease_, forward ? u : 1 - u));
+      return true;
+    }
+    // This loop is over.
+    apply_(forward ? 1.f : 0.f);
+    ++loopIndex_;
+    if (loops_ >= 0 && loopIndex_ >= loops_) {
+      completed_ = true;
+      if (onComplete_) {
+        auto fn = std::move(onComplete_);
+        onComplete_ = nullptr;
+        fn();
+      }
+      return false;
+    }
+    elapsed_ = duration_ > 0 ? elapsed_ - duration_ : 0;
+    if (loopType_ == LoopType::Restart && capture_ == nullptr) {
+      // nothing to re-capture; restart from the captured start
+    }
+    if (duration_ <= 0) return true;  // a zero-length endless loop advances one loop a frame
+  }
+}
+
+TweenHandle TweenEngine::Add(TweenHandle t) {
+  if (updating_) added_.push_back(t);
+  else tweens_.push_back(t);
+  return t;
+}
+
+void TweenEngine::Update(double dt) {
+  updating_ = true;
+  for (size_t i = 0; i < tweens_.size(); ++i) {
+    TweenHandle t = tweens_[i];  // a completion may start tweens; keep this one alive
+    if (!t->Step(dt)) tweens_[i] = nullptr;
+  }
+  updating_ = false;
+  std::erase(tweens_, nullptr);
+  // Tweens started during this update step from the next frame on... except that a tween started
+  // from a completion callback must not lose its first frame, so it steps now with the same dt.
+  while (!added_.empty()) {
+    auto batch = std::move(added_);
+    added_.clear();
+    updating_ = true;
+    for (auto& t : batch)
+      if (t->Step(0)) tweens_.push_back(t);
+    updating_ = false;
+  }
+}
+
+void TweenEngine::KillAll(const Node* target) {
+  for (auto& t : tweens_)
+    if (t && t->target() == target) t->Kill();
+  for (auto& t : added_)
+    if (t && t->target() == target) t->Kill();
+}
+
+size_t TweenEngine::ActiveCount() const {
+  return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return t && t->IsActive(); }));
+}
+
+namespace {
+TweenHandle Start(Node* node, float duration, std::function<void()> capture, std::function<void(float)> apply) {
+  auto t = std::make_shared<Tween>(node, duration, std::move(capture), std::move(apply));
+  if (auto* e = Engine::TryCurrent()) e->tweens().Add(t);
+  return t;
+}
+float ShortestDelta(float from, float to) {
+  float d = std::fmod(to - from, 360.f);
+  if (d > 180) d -= 360;
+  if (d < -180) d += 360;
+  return d;
+}
+}  // namespace
+
+TweenHandle DOAnchorPos(Node* node, Vec2 to, float duration) {
+  auto from = std::make_shared<Vec2>();
+  NodeRef ref(node);
+  return Start(
+      node, duration, [ref, from] { *from = ref->rect.anchoredPosition; },
+      [ref, from, to](float e) {
+        if (Node* n = ref.get()) n->rect.anchoredPosition = Lerp(*from, to, e);
+      });
+}
+
+TweenHandle DOMove(Node* node, Vec2 worldTo, float duration) {
+  auto from = std::make_shared<Vec2>();
+  NodeRef ref(node);
+  return Start(
+      node, duration, [ref, from] { *from = ref->WorldPosition(); },
+      [ref, from, worldTo](float e) {
+        if (Node* n = ref.get()) n->SetWorldPosition(Lerp(*from, worldTo, e));
+      });
+}
+
+TweenHandle DOScale(Node* node, Vec3 to, float duration) {
+  auto from = std::make_shared<Vec3>();
+  NodeRef ref(node);
+  return Start(
+      node, duration, [ref, from] { *from = ref->rect.localScale; },
+      [ref, from, to](float e) {
+        if (Node* n = ref.get()) n->rect.localScale = Lerp(*from, to, e);
+      });
+}
+
+TweenHandle DOScale(Node* node, float to, float duration) { return DOScale(node, Vec3{to, to, to}, duration); }
+
+TweenHandle DORotate(Node* node, Vec3 to, float duration, RotateMode mode) {
+  auto from = std::make_shared<Vec3>();
+  auto target = std::make_shared<Vec3>(to);
+  NodeRef ref(node);
+  return Start(
+      node, duration,
+      [ref, from, target, to, mode] {
+        *from = ref->rect.localEulerAngles;
+        if (mode == RotateMode::Fast)
+          *target = {from->x + ShortestDelta(from->x, to.x), from->y + ShortestDelta(from->y, to.y),
+                     from->z + ShortestDelta(from->z, to.z)};
+      },
+      [ref, from, target](float e) {
+        if (Node* n = ref.get()) n->rect.localEulerAngles = Lerp(*from, *target, e);
+      });
+}
+
+TweenHandle DOColor(Image* image, Color to, float duration) {
+  auto from = std::make_shared<Color>();
+  Node* node = image ? image->node() : nullptr;
+  NodeRef ref(node);
+  return Start(
+      node, duration,
+      [ref, from] {
+        if (auto* img = ref->GetComponent<Image>()) *from = img->color;
+      },
+      [ref, from, to](float e) {
+        if (Node* n = ref.get())
+          if (auto* img = n->GetComponent<Image>()) img->color = Lerp(*from, to, e);
+      });
+}
+
+TweenHandle DOJumpAnchorPos(Node* node, Vec2 to, float power, int numJumps, float duration) {
+  auto from = std::make_shared<Vec2>();
+  NodeRef ref(node);
+  int jumps = std::max(1, numJumps);
+  auto t = Start(
+      node, duration, [ref, from] { *from = ref->rect.anchoredPosition; },
+      [ref, from, to, power, jumps](float e) {
+        Node* n = ref.get();
+        if (!n) return;
+        Vec2 p = Lerp(*from, to, e);
+        float f = std::fmod(e * static_cast<float>(jumps), 1.f);
+        if (e >= 1.f) f = 0;
+        p.y += power * 4 * f * (1 - f);
+        n->rect.anchoredPosition = p;
+      });
+  t->SetEase(Ease::Linear);
+  return t;
+}
+
+TweenHandle DOCustom(Node* node, float duration, std::function<void(float)> fn) { return Start(node, duration, nullptr, std::move(fn)); }
+
+}  // namespace tr
