@@ -29,7 +29,7 @@ void GameData::OnInit() {
       return;
     }
   } else if (loaded.status == SaveStore::Status::Corrupt) {
-    problem = loaded.error.empty() ? std::string("unreadable") : loaded.error;
+    problem = "it " + (loaded.error.empty() ? std::string("cannot be read") : loaded.error);
   }
 
   LocalData = tr::LocalData::FirstRun();
