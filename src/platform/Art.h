@@ -6,8 +6,12 @@
 //                         "color2": "#f4dcb0", "border": "#c8955a", "borderWidth": 3}
 //
 // shape: roundrect | circle | ring | star | heart | diamond. `color2` makes a vertical gradient
-// (top `color`, bottom `color2`). A glyph entry's `label` and `fallback` colour draw a numbered
-// tile when the emoji font is missing.
+// (top `color`, bottom `color2`; with "radial": true, centre `color`, rim `color2`). `softness`
+// fades the outer edge over that many units (glows, soft shadows). A roundrect keeps its corners
+// (`radius`, `borderWidth`, `softness` in canvas units) unscaled however it is stretched; the
+// other shapes are drawn in a 128-unit square and stretched whole (a ring's `borderWidth` is its
+// thickness). A glyph entry's `label` and `fallback` colour draw a numbered tile when the emoji
+// font is missing.
 #pragma once
 #include <filesystem>
 #include <map>
@@ -27,6 +31,8 @@ struct ArtEntry {
   Color border{0, 0, 0, 0};
   float radius = 0;
   float borderWidth = 0;
+  float softness = 0;
+  bool radial = false;
   std::string label;
   Color fallback{0.6f, 0.6f, 0.6f, 1};
   bool IsGlyph() const { return !glyph.empty(); }

@@ -18,6 +18,7 @@ void EventBus::Dispatch(std::type_index type, const void* message) {
   size_t count = it->second.size();
   for (size_t i = 0; i < count; ++i) {
     auto& list = handlers_[type];  // the map node is stable; the vector may grow
+    if (i >= list.size()) break;   // the bus was cleared by a handler
     Entry& e = list[i];
     if (e.removed) continue;
     if (e.owned && !e.owner.get()) {

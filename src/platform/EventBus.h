@@ -28,7 +28,10 @@ class EventBus {
   }
   template <class M>
   void Send(const M& message) {
-    Dispatch(std::type_index(typeid(M)), &message);
+    // Handlers get a copy: a handler that changes the sender's variable does not change what the
+    // later handlers of this send see.
+    const M copy = message;
+    Dispatch(std::type_index(typeid(M)), &copy);
   }
   template <class M>
   size_t HandlerCount() const {

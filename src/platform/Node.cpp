@@ -1,5 +1,7 @@
 #include "platform/Node.h"
 
+#include <algorithm>
+
 #include "platform/Component.h"
 #include "platform/Engine.h"
 
@@ -101,6 +103,16 @@ size_t Node::SiblingIndex() const {
   for (size_t i = 0; i < parent_->children_.size(); ++i)
     if (parent_->children_[i].get() == this) return i;
   return 0;
+}
+
+void Node::SetSiblingIndex(size_t index) {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  size_t from = SiblingIndex();
+  auto self = std::move(sib[from]);
+  sib.erase(sib.begin() + static_cast<long>(from));
+  index = std::min(index, sib.size());
+  sib.insert(sib.begin() + static_cast<long>(index), std::move(self));
 }
 
 std::string Node::Path() const {

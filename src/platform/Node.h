@@ -86,6 +86,8 @@ class Node {
   // place on the screen.
   void SetParent(Node* newParent, bool worldPositionStays = true);
   size_t SiblingIndex() const;
+  // Moves the node to this place among its siblings (clamped), changing its draw order.
+  void SetSiblingIndex(size_t index);
   std::string Path() const;
 
   // --- components

@@ -46,15 +46,26 @@ Node* PanelManager::Build(std::string_view name, UILevel level) {
   return n;
 }
 
-void PanelManager::Register(UIPanel* panel) { open_.emplace_back(std::string(panel->PanelName()), NodeRef(panel->node())); }
+void PanelManager::Register(UIPanel* panel) {
+  // Forget panels whose nodes were destroyed without Close (by a parent, or directly).
+  std::erase_if(open_, [](auto& e) { return !e.second.get(); });
+  open_.emplace_back(std::string(panel->PanelName()), NodeRef(panel->node()));
+}
+
+namespace {
+UIPanel* PanelOf(const NodeRef& ref) {
+  Node* node = ref.get();
+  if (!node || node->IsDestroyPending()) return nullptr;
+  for (auto& c : node->components())
+    if (auto* p = dynamic_cast<UIPanel*>(c.get())) return p;
+  return nullptr;
+}
+}  // namespace
 
 UIPanel* PanelManager::Find(std::string_view name) const {
   for (auto& [n, ref] : open_)
     if (n == name)
-      if (Node* node = ref.get())
-        if (!node->IsDestroyPending())
-          for (auto& c : node->components())
-            if (auto* p = dynamic_cast<UIPanel*>(c.get())) return p;
+      if (auto* p = PanelOf(ref)) return p;
   return nullptr;
 }
 
@@ -75,8 +86,10 @@ void PanelManager::CloseAll() {
 
 std::vector<UIPanel*> PanelManager::OpenPanels() const {
   std::vector<UIPanel*> out;
+  // Each entry's own node: a stale entry of a panel destroyed without Close must not list the
+  // panel opened since under the same name a second time.
   for (auto& [n, ref] : open_)
-    if (auto* p = Find(n)) out.push_back(p);
+    if (auto* p = PanelOf(ref)) out.push_back(p);
   return out;
 }
 

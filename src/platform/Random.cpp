@@ -1,5 +1,7 @@
 #include "platform/Random.h"
 
+#include <algorithm>
+
 namespace tr {
 
 static uint64_t SplitMix(uint64_t& x) {
@@ -45,7 +47,9 @@ float Random::Range(float a, float b) {
   // 24 random bits over [0, 2^24] inclusive, so both ends can come up.
   uint64_t r = Next() % ((1u << 24) + 1);
   float t = static_cast<float>(r) / static_cast<float>(1u << 24);
-  return a + (b - a) * t;
+  // At t = 1, a + (b - a) can overshoot b by a rounding step (for about one pair of bounds in
+  // twenty); clamp it back so the draw never leaves the range.
+  return std::clamp(a + (b - a) * t, std::min(a, b), std::max(a, b));
 }
 
 }  // namespace tr

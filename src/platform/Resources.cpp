@@ -1,5 +1,6 @@
 #include "platform/Resources.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -16,19 +17,30 @@ constexpr std::string_view kScheme = "resources://";
 constexpr int kMaxDepth = 32;     // deeper layouts are refused: no stack exhaustion on bad files
 constexpr size_t kMaxNodes = 5000;
 
+constexpr size_t kMaxComponents = 64;  // per node; real layouts use a handful
+constexpr double kMaxCoord = 1e7;      // beyond any layout; keeps the geometry finite
+
+// A layout number: finite and of a sane size (a double outside the float range is refused, not
+// turned into infinity).
+bool IsCoord(const nlohmann::json& v) {
+  if (!v.is_number()) return false;
+  double d = v.get<double>();
+  return std::isfinite(d) && std::fabs(d) <= kMaxCoord;
+}
+float Coord(const nlohmann::json& v) { return static_cast<float>(v.get<double>()); }
+
 Vec2 ReadVec2(const nlohmann::json& v, Vec2 fallback) {
-  if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) return {v[0].get<float>(), v[1].get<float>()};
+  if (v.is_array() && v.size() == 2 && IsCoord(v[0]) && IsCoord(v[1])) return {Coord(v[0]), Coord(v[1])};
   return fallback;
 }
 Vec3 ReadVec3(const nlohmann::json& v, Vec3 fallback) {
-  if (v.is_number()) {
-    float s = v.get<float>();
+  if (IsCoord(v)) {
+    float s = Coord(v);
     return {s, s, s};
   }
-  if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number())
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-  if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
-    return {v[0].get<float>(), v[1].get<float>(), fallback.z};
+  if (v.is_array() && v.size() == 3 && IsCoord(v[0]) && IsCoord(v[1]) && IsCoord(v[2]))
+    return {Coord(v[0]), Coord(v[1]), Coord(v[2])};
+  if (v.is_array() && v.size() == 2 && IsCoord(v[0]) && IsCoord(v[1])) return {Coord(v[0]), Coord(v[1]), fallback.z};
   return fallback;
 }
 
@@ -37,7 +49,8 @@ std::unique_ptr<Node> Build(const nlohmann::json& j, int depth, size_t& count) {
   auto node = std::make_unique<Node>(j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "Node");
   if (j.contains("active") && j["active"].is_boolean()) node->SetActive(j["active"].get<bool>());
   RectTransform& r = node->rect;
-  if (j.value("stretch", false) == true) {
+  // (json::value would throw on a "stretch" that is not a boolean.)
+  if (j.contains("stretch") && j["stretch"].is_boolean() && j["stretch"].get<bool>()) {
     r.anchorMin = {0, 0};
     r.anchorMax = {1, 1};
     r.sizeDelta = {0, 0};
@@ -53,7 +66,12 @@ std::unique_ptr<Node> Build(const nlohmann::json& j, int depth, size_t& count) {
     if (rj.contains("scale")) r.localScale = ReadVec3(rj["scale"], r.localScale);
   }
   if (j.contains("components") && j["components"].is_array()) {
-    for (const auto& cj : j["components"]) {
+    const auto& list = j["components"];
+    if (list.size() > kMaxComponents)
+      Log::Error("layout node '" + node->name + "' lists " + std::to_string(list.size()) + " components; only the first " +
+                 std::to_string(kMaxComponents) + " are read");
+    for (size_t i = 0; i < list.size() && i < kMaxComponents; ++i) {
+      const auto& cj = list[i];
       if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) continue;
       std::string type = cj["type"].get<std::string>();
       Component* c = node->AddComponentByName(type);
@@ -127,10 +145,10 @@ std::optional<std::string> Resources::Normalise(std::string_view name) {
 
 std::optional<std::filesystem::path> Resources::Resolve(const std::string& relative) const {
   std::filesystem::path p = dir_ / relative;
-  std::error_code ec;
+  std::error_code ec, baseEc;
   auto canon = std::filesystem::weakly_canonical(p, ec);
-  auto base = std::filesystem::weakly_canonical(dir_, ec);
-  if (ec) return std::nullopt;
+  auto base = std::filesystem::weakly_canonical(dir_, baseEc);
+  if (ec || baseEc) return std::nullopt;
   // A symlink inside assets/ must not lead out of it either.
   auto rel = canon.lexically_relative(base);
   if (rel.empty() || *rel.begin() == "..") return std::nullopt;

@@ -85,7 +85,7 @@ std::string ScriptRunner::Execute(const std::string& raw, std::ostream& out) {
   std::string line = raw;
   if (auto hash = line.find('#'); hash == 0) return "";
   auto w = SplitWords(line);
-  if (w.empty()) return "";
+  if (w.empty() || w[0][0] == '#') return "";  // blank, or a comment (also an indented one)
   const std::string& cmd = w[0];
   auto need = [&](size_t n) { return w.size() == n + 1; };
   if (cmd == "wait") {

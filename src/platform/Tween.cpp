@@ -122,6 +122,12 @@ TweenHandle Start(Node* node, float duration, std::function<void()> capture, std
   if (auto* e = Engine::TryCurrent()) e->tweens().Add(t);
   return t;
 }
+// Lerp that lands exactly on `to` at the end: a + (b - a) * 1 can miss b by a rounding step, and
+// a finished tween must leave the property at its target.
+template <class T>
+T Mix(const T& from, const T& to, float e) {
+  return e == 1.f ? to : Lerp(from, to, e);
+}
 float ShortestDelta(float from, float to) {
   float d = std::fmod(to - from, 360.f);
   if (d > 180) d -= 360;
@@ -136,7 +142,7 @@ TweenHandle DOAnchorPos(Node* node, Vec2 to, float duration) {
   return Start(
       node, duration, [ref, from] { *from = ref->rect.anchoredPosition; },
       [ref, from, to](float e) {
-        if (Node* n = ref.get()) n->rect.anchoredPosition = Lerp(*from, to, e);
+        if (Node* n = ref.get()) n->rect.anchoredPosition = Mix(*from, to, e);
       });
 }
 
@@ -146,7 +152,7 @@ TweenHandle DOMove(Node* node, Vec2 worldTo, float duration) {
   return Start(
       node, duration, [ref, from] { *from = ref->WorldPosition(); },
       [ref, from, worldTo](float e) {
-        if (Node* n = ref.get()) n->SetWorldPosition(Lerp(*from, worldTo, e));
+        if (Node* n = ref.get()) n->SetWorldPosition(Mix(*from, worldTo, e));
       });
 }
 
@@ -156,7 +162,7 @@ TweenHandle DOScale(Node* node, Vec3 to, float duration) {
   return Start(
       node, duration, [ref, from] { *from = ref->rect.localScale; },
       [ref, from, to](float e) {
-        if (Node* n = ref.get()) n->rect.localScale = Lerp(*from, to, e);
+        if (Node* n = ref.get()) n->rect.localScale = Mix(*from, to, e);
       });
 }
 
@@ -175,7 +181,7 @@ TweenHandle DORotate(Node* node, Vec3 to, float duration, RotateMode mode) {
                      from->z + ShortestDelta(from->z, to.z)};
       },
       [ref, from, target](float e) {
-        if (Node* n = ref.get()) n->rect.localEulerAngles = Lerp(*from, *target, e);
+        if (Node* n = ref.get()) n->rect.localEulerAngles = Mix(*from, *target, e);
       });
 }
 
@@ -190,7 +196,7 @@ TweenHandle DOColor(Image* image, Color to, float duration) {
       },
       [ref, from, to](float e) {
         if (Node* n = ref.get())
-          if (auto* img = n->GetComponent<Image>()) img->color = Lerp(*from, to, e);
+          if (auto* img = n->GetComponent<Image>()) img->color = Mix(*from, to, e);
       });
 }
 
@@ -203,7 +209,7 @@ TweenHandle DOJumpAnchorPos(Node* node, Vec2 to, float power, int numJumps, floa
       [ref, from, to, power, jumps](float e) {
         Node* n = ref.get();
         if (!n) return;
-        Vec2 p = Lerp(*from, to, e);
+        Vec2 p = Mix(*from, to, e);
         float f = std::fmod(e * static_cast<float>(jumps), 1.f);
         if (e >= 1.f) f = 0;
         p.y += power * 4 * f * (1 - f);

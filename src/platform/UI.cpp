@@ -1,6 +1,7 @@
 #include "platform/UI.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "platform/Engine.h"
@@ -10,7 +11,12 @@
 namespace tr {
 
 namespace {
-float Num(const nlohmann::json& v, float fallback) { return v.is_number() ? v.get<float>() : fallback; }
+// A number that fits a float (a larger double would not convert), else the fallback.
+float Num(const nlohmann::json& v, float fallback) {
+  if (!v.is_number()) return fallback;
+  double d = v.get<double>();
+  return std::isfinite(d) && std::fabs(d) <= 1e7 ? static_cast<float>(d) : fallback;
+}
 bool Flag(const nlohmann::json& v, bool fallback) { return v.is_boolean() ? v.get<bool>() : fallback; }
 }  // namespace
 

@@ -1,0 +1,96 @@
+#include "platform/sdl/GlyphPainter.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+#include "platform/sdl/ShapePainter.h"
+
+namespace tr::sdl {
+
+namespace {
+
+constexpr int kEmojiStrike = 109;  // the only size the colour emoji font has bitmaps for
+
+Pixmap FromSurface(SDL_Surface* s) {
+  Pixmap out;
+  if (!s) return out;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!rgba) return out;
+  out = Pixmap(rgba->w, rgba->h);
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < rgba->h; ++y)
+    std::copy_n(static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch),
+                out.pitch(), out.data() + static_cast<size_t>(y) * static_cast<size_t>(out.pitch()));
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  return out;
+}
+
+// First code point of a UTF-8 string (0 when it is not valid UTF-8).
+uint32_t FirstCodePoint(const std::string& s) {
+  if (s.empty()) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  int len = p[0] < 0x80 ? 1 : (p[0] >> 5) == 6 ? 2 : (p[0] >> 4) == 14 ? 3 : (p[0] >> 3) == 30 ? 4 : 0;
+  if (len == 0 || static_cast<size_t>(len) > s.size()) return 0;
+  uint32_t cp = len == 1 ? p[0] : p[0] & (0x7f >> len);
+  for (int i = 1; i < len; ++i) {
+    if ((p[i] & 0xc0) != 0x80) return 0;
+    cp = (cp << 6) | (p[i] & 0x3f);
+  }
+  return cp;
+}
+
+}  // namespace
+
+GlyphPainter::GlyphPainter(const FontPaths& fonts) : boldPath_(fonts.bold.string()) {
+  emoji_ = TTF_OpenFont(fonts.emoji.string().c_str(), kEmojiStrike);
+}
+
+GlyphPainter::~GlyphPainter() {
+  if (emoji_) TTF_CloseFont(emoji_);
+  if (label_) TTF_CloseFont(label_);
+}
+
+Pixmap GlyphPainter::Glyph(const std::string& utf8, int side) {
+  if (!emoji_ || side <= 0) return {};
+  const uint32_t cp = FirstCodePoint(utf8);
+  if (cp == 0 || !TTF_GlyphIsProvided32(emoji_, cp)) return {};
+  SDL_Surface* s = TTF_RenderUTF8_Blended(emoji_, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+  Pixmap raw = FromSurface(s);
+  if (s) SDL_FreeSurface(s);
+  int x, y, w, h;
+  raw.OpaqueBounds(&x, &y, &w, &h);
+  if (w == 0) return {};
+  // A small margin keeps neighbouring pictures apart when a tile is drawn slightly larger.
+  const int margin = std::max(1, side / 32);
+  Pixmap content = raw.Crop(x, y, w, h).PaddedToSquare().Resized(side - 2 * margin, side - 2 * margin);
+  Pixmap out(side, side);
+  out.Blend(content, margin, margin);
+  return out;
+}
+
+Pixmap GlyphPainter::Fallback(const ArtEntry& entry, int side) {
+  Pixmap tile = PaintFallbackTile(entry, side);
+  if (entry.label.empty()) return tile;
+  const int size = std::max(6, side * 9 / 20);
+  if (!label_ || labelSize_ != size) {
+    if (label_) TTF_CloseFont(label_);
+    label_ = TTF_OpenFont(boldPath_.c_str(), size);
+    labelSize_ = size;
+  }
+  if (!label_) return tile;
+  SDL_Surface* shadowS = TTF_RenderUTF8_Blended(label_, entry.label.c_str(), SDL_Color{40, 24, 16, 150});
+  SDL_Surface* textS = TTF_RenderUTF8_Blended(label_, entry.label.c_str(), SDL_Color{255, 255, 255, 255});
+  Pixmap shadow = FromSurface(shadowS), text = FromSurface(textS);
+  if (shadowS) SDL_FreeSurface(shadowS);
+  if (textS) SDL_FreeSurface(textS);
+  const int off = std::max(1, side / 48);
+  const int x = (side - text.width()) / 2, y = (side - text.height()) / 2;
+  tile.Blend(shadow, x + off, y + off);
+  tile.Blend(text, x, y);
+  return tile;
+}
+
+}  // namespace tr::sdl

@@ -1,0 +1,219 @@
+#include "platform/sdl/SceneRenderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/UI.h"
+
+namespace tr::sdl {
+
+namespace {
+
+constexpr float kPressedShade = 0.85f;
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(std::shared_ptr<SdlSystem> system, SDL_Renderer* renderer, const Resources& resources,
+                             const FontPaths& fonts)
+    : system_(std::move(system)), renderer_(renderer), texts_(renderer, fonts) {
+  atlas_.Build(renderer_, resources.art(), fonts);
+  vertices_.reserve(4096);
+  indices_.reserve(6144);
+}
+
+SceneRenderer::~SceneRenderer() = default;
+
+SDL_FPoint SceneRenderer::Project(const Affine& world, float x, float y) const {
+  const Vec2 p = box_.ToPixel(world.Apply(Vec2{x, y}));
+  return {p.x, p.y};
+}
+
+void SceneRenderer::Use(SDL_Texture* texture) {
+  if (texture != batchTexture_) {
+    Flush();
+    batchTexture_ = texture;
+  }
+}
+
+void SceneRenderer::Flush() {
+  if (!vertices_.empty()) {
+    SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+    ++calls_;
+  }
+  vertices_.clear();
+  indices_.clear();
+}
+
+void SceneRenderer::Grid(SDL_Texture* texture, int n, const Affine& world, const float* x, const float* y,
+                         const float* u, const float* v, SDL_Color colour, bool snap) {
+  Use(texture);
+  const int base = static_cast<int>(vertices_.size());
+  float dx = 0, dy = 0;
+  if (snap) {
+    const SDL_FPoint p = Project(world, x[0], y[0]);
+    dx = std::round(p.x) - p.x;
+    dy = std::round(p.y) - p.y;
+  }
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      SDL_FPoint p = Project(world, x[i], y[j]);
+      vertices_.push_back({{p.x + dx, p.y + dy}, colour, {u[i], v[j]}});
+    }
+  // Triangles as (a, b, c) and (a, c, d) of each cell, the pairing the software renderer can
+  // turn back into one rectangle copy when the cell is axis aligned.
+  for (int j = 0; j + 1 < n; ++j)
+    for (int i = 0; i + 1 < n; ++i) {
+      const int a = base + j * n + i, b = a + 1, c = a + n + 1, d = a + n;
+      indices_.insert(indices_.end(), {a, b, c, a, c, d});
+      ++quads_;
+    }
+}
+
+void SceneRenderer::Render(Node* root) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  box_ = Letterbox::Fit(w, h);
+  Engine* engine = Engine::TryCurrent();
+  frame_ = engine ? engine->frameCount() : 0;
+  quads_ = calls_ = 0;
+  batchTexture_ = nullptr;
+
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
+  SDL_RenderClear(renderer_);
+  // Nothing spills into the bars (panels slide in from off the canvas).
+  const SDL_Rect clip{static_cast<int>(std::floor(box_.left)), static_cast<int>(std::floor(box_.top)),
+                      static_cast<int>(std::ceil(box_.width)), static_cast<int>(std::ceil(box_.height))};
+  SDL_RenderSetClipRect(renderer_, &clip);
+  if (root) DrawNode(root, root->WorldMatrix());
+  Flush();
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SceneRenderer::DrawNode(Node* node, const Affine& world) {
+  if (!node->activeSelf()) return;
+  const Image* image = nullptr;
+  const Text* text = nullptr;
+  bool pressed = false;
+  for (const auto& c : node->components()) {
+    Component* comp = c.get();
+    if (!image)
+      if (auto* i = dynamic_cast<const Image*>(comp)) {
+        image = i;
+        continue;
+      }
+    if (!text)
+      if (auto* t = dynamic_cast<const Text*>(comp)) {
+        text = t;
+        continue;
+      }
+    if (auto* b = dynamic_cast<const Button*>(comp))
+      pressed = pressed || (b->pressedFrame > 0 && frame_ >= b->pressedFrame && frame_ - b->pressedFrame <= kPressedFrames);
+  }
+  if (image && image->enabled) DrawImage(node, *image, world, pressed);
+  if (text && text->enabled) DrawText(node, *text, world);
+  for (const auto& child : node->children())
+    if (child->activeSelf()) DrawNode(child.get(), world * child->LocalMatrix());
+}
+
+void SceneRenderer::DrawImage(Node* node, const Image& image, const Affine& world, bool pressed) {
+  Color c = image.color;
+  if (c.a <= 0) return;
+  const Vec2 size = node->Size();
+  if (!(size.x > 0) || !(size.y > 0)) return;
+  if (pressed) c = {c.r * kPressedShade, c.g * kPressedShade, c.b * kPressedShade, c.a};
+  const SDL_Color colour{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+  const Picture& pic = atlas_.Find(image.sprite);
+
+  float x0 = -node->rect.pivot.x * size.x, y0 = -node->rect.pivot.y * size.y;
+  float w = size.x, h = size.y;
+  if (image.preserveAspect && !pic.nineSlice) {
+    const float aspect = pic.width / pic.height;
+    const float fw = std::min(w, h * aspect), fh = fw / aspect;
+    x0 += (w - fw) / 2;
+    y0 += (h - fh) / 2;
+    w = fw;
+    h = fh;
+  }
+  // Screen pixels per local unit along each axis.
+  const float k = box_.scale;
+  const float sx = k * std::hypot(world.m[0][0], world.m[1][0]);
+  const float sy = k * std::hypot(world.m[0][1], world.m[1][1]);
+  const float iw = 1.f / static_cast<float>(atlas_.textureWidth()), ih = 1.f / static_cast<float>(atlas_.textureHeight());
+
+  if (pic.nineSlice) {
+    const AtlasLevel& lv = pic.LevelFor(std::max(sx, sy));
+    const float cx = std::min(pic.slice, w / 2), cy = std::min(pic.slice, h / 2);
+    const float sp = pic.slice * lv.pixelsPerUnit;
+    const float xs[4] = {x0, x0 + cx, x0 + w - cx, x0 + w};
+    const float ys[4] = {y0 + h, y0 + h - cy, y0 + cy, y0};  // top row first
+    const float us[4] = {lv.x * iw, (lv.x + sp) * iw, (lv.x + lv.w - sp) * iw, (lv.x + lv.w) * iw};
+    const float vs[4] = {lv.y * ih, (lv.y + sp) * ih, (lv.y + lv.h - sp) * ih, (lv.y + lv.h) * ih};
+    Grid(atlas_.texture(), 4, world, xs, ys, us, vs, colour);
+    return;
+  }
+  const AtlasLevel& lv = pic.LevelFor(std::max(sx * w / pic.width, sy * h / pic.height));
+  const float xs[2] = {x0, x0 + w}, ys[2] = {y0 + h, y0};
+  const float us[2] = {lv.x * iw, (lv.x + lv.w) * iw}, vs[2] = {lv.y * ih, (lv.y + lv.h) * ih};
+  Grid(atlas_.texture(), 2, world, xs, ys, us, vs, colour);
+}
+
+void SceneRenderer::DrawText(Node* node, const Text& text, const Affine& world) {
+  if (text.text.empty() || text.color.a <= 0 || !(text.fontSize > 0)) return;
+  const float k = box_.scale;
+  const float sx = k * std::hypot(world.m[0][0], world.m[1][0]);
+  const float sy = k * std::hypot(world.m[0][1], world.m[1][1]);
+  const float su = std::max(sx, sy);
+  const int px = TextCache::QuantiseSize(text.fontSize * su);
+  if (px < 2) return;
+  const Vec2 size = node->Size();
+  const float texelsPerUnit = static_cast<float>(px) / text.fontSize;  // texture pixels per local unit
+  TextRequest req;
+  req.text = &text.text;
+  req.pixelSize = px;
+  req.bold = text.bold;
+  req.align = text.align;
+  req.wrapWidth = size.x > 0 ? static_cast<int>(size.x * texelsPerUnit) : 0;
+  req.fill = text.color;
+  req.outline = text.outline;
+  const TextTexture* t = texts_.Get(req);
+  if (!t) return;
+
+  const float lw = static_cast<float>(t->width) / texelsPerUnit, lh = static_cast<float>(t->height) / texelsPerUnit;
+  const float x0 = -node->rect.pivot.x * size.x, y0 = -node->rect.pivot.y * size.y;
+  float left = x0 + (size.x - lw) / 2;
+  if (text.align == TextAlign::Left) left = x0;
+  if (text.align == TextAlign::Right) left = x0 + size.x - lw;
+  const float top = y0 + size.y / 2 + lh / 2;
+  const Color c = t->tinted ? text.color : Color{1, 1, 1, text.color.a};
+  const SDL_Color colour{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+  const float xs[2] = {left, left + lw}, ys[2] = {top, top - lh};
+  const float us[2] = {0, 1}, vs[2] = {0, 1};
+  // Upright text at its own size is snapped to whole pixels, so it stays sharp.
+  const bool upright = std::fabs(world.m[0][1]) < 1e-4f && std::fabs(world.m[1][0]) < 1e-4f && world.m[0][0] > 0 &&
+                       world.m[1][1] > 0 && std::fabs(text.fontSize * su - static_cast<float>(px)) < 0.5f;
+  Grid(t->texture, 2, world, xs, ys, us, vs, colour, upright);
+}
+
+bool SceneRenderer::SavePng(const std::filesystem::path& file) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
+    Log::Error("cannot save " + file.string() + ": " + SDL_GetError());
+    return false;
+  }
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+  bool ok = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shot->pixels, shot->pitch) == 0 &&
+            IMG_SavePNG(shot, file.string().c_str()) == 0;
+  if (!ok) Log::Error("cannot save " + file.string() + ": " + SDL_GetError());
+  if (shot) SDL_FreeSurface(shot);
+  return ok;
+}
+
+}  // namespace tr::sdl

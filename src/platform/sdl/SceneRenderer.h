@@ -1,0 +1,81 @@
+// Draws the scene tree on an SDL_Renderer: the one renderer behind both the window and the
+// offscreen screenshots.
+//
+// Order: depth first from the canvas root in child order, a node's own Image and Text before its
+// children (so children lie on top); inactive nodes and their subtrees are skipped, a disabled
+// Image or Text only hides itself. Every picture is a textured quad (or a 3 x 3 grid for 9-slice
+// pictures) through SDL_RenderGeometry, placed by the node's full world matrix projected
+// orthographically, so any rotation, a mirror (180 degrees about y) and scale all work. Quads that
+// share the atlas go out in one call.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/Frontend.h"
+#include "platform/Resources.h"
+#include "platform/sdl/Atlas.h"
+#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/SdlSystem.h"
+#include "platform/sdl/TextCache.h"
+
+namespace tr {
+class Image;
+class Text;
+}  // namespace tr
+
+namespace tr::sdl {
+
+// The colour of the bars around the canvas when the output is not 9:16.
+constexpr SDL_Color kBarColour{38, 27, 22, 255};
+// A button pressed within this many frames is drawn darker.
+constexpr uint64_t kPressedFrames = 6;
+
+class SceneRenderer : public Renderer {
+ public:
+  // `renderer` is not owned and must outlive this object. The atlas is built here, from the
+  // manifest of `resources` as it is now.
+  SceneRenderer(std::shared_ptr<SdlSystem> system, SDL_Renderer* renderer, const Resources& resources,
+                const FontPaths& fonts = {});
+  ~SceneRenderer() override;
+
+  void Render(Node* root) override;
+  // Reads back what the last Render drew (before it is presented).
+  bool SavePng(const std::filesystem::path& file) override;
+
+  Letterbox letterbox() const { return box_; }
+  Atlas& atlas() { return atlas_; }
+  TextCache& texts() { return texts_; }
+  SDL_Renderer* sdl() const { return renderer_; }
+  // Quads and geometry calls of the last Render (for benchmarks and tests).
+  size_t quadCount() const { return quads_; }
+  size_t drawCalls() const { return calls_; }
+
+ private:
+  void DrawNode(Node* node, const Affine& world);
+  void DrawImage(Node* node, const Image& image, const Affine& world, bool pressed);
+  void DrawText(Node* node, const Text& text, const Affine& world);
+  // An n x n grid of vertices (n = 2: a quad; n = 4: a 9-slice picture) in local units, with
+  // texture coordinates 0..1, into the batch of `texture`. Snapping moves the grid to whole
+  // pixels (crisp text).
+  void Grid(SDL_Texture* texture, int n, const Affine& world, const float* x, const float* y, const float* u,
+            const float* v, SDL_Color colour, bool snap = false);
+  SDL_FPoint Project(const Affine& world, float x, float y) const;
+  void Use(SDL_Texture* texture);
+  void Flush();
+
+  std::shared_ptr<SdlSystem> system_;
+  SDL_Renderer* renderer_;
+  Atlas atlas_;
+  TextCache texts_;
+  Letterbox box_;
+  uint64_t frame_ = 0;
+  SDL_Texture* batchTexture_ = nullptr;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+  size_t quads_ = 0, calls_ = 0;
+};
+
+}  // namespace tr::sdl

@@ -1,0 +1,15 @@
+// The sound device on SDL2_mixer: one reserved channel plays the looping music, the others play
+// sound effects (a busy mixer drops a new effect rather than wait). Clips are played straight from
+// their PCM (converted once when their format differs from the device's).
+#pragma once
+#include <memory>
+
+#include "platform/Audio.h"
+
+namespace tr::sdl {
+
+// Null and at most one log line (a warning) when there is no sound device; the game then runs
+// silent.
+std::unique_ptr<AudioDevice> OpenAudioDevice();
+
+}  // namespace tr::sdl

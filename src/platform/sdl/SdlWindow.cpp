@@ -1,0 +1,187 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/Log.h"
+#include "platform/sdl/Atlas.h"
+#include "platform/sdl/SceneRenderer.h"
+
+namespace tr::sdl {
+
+SdlWindow::SdlWindow(const Resources& resources) : resources_(resources) {}
+
+SdlWindow::~SdlWindow() {
+  scene_.reset();  // textures before their renderer
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+bool SdlWindow::Open(const WindowOptions& o) {
+  if (window_) return true;
+  system_ = SdlSystem::Acquire();
+  if (!system_) return false;
+  // A click that focuses the window is a tap too; fullscreen stays up when focus goes.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const int x = o.x ? *o.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  const int y = o.y ? *o.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  window_ = SDL_CreateWindow(o.title.c_str(), x, y, std::max(120, o.width), std::max(200, o.height), flags);
+  if (!window_) {
+    Log::Error(std::string("cannot open a window: ") + SDL_GetError());
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 180, 320);
+  Uint32 rflags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    Log::Error(std::string("cannot draw into the window: ") + SDL_GetError());
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    return false;
+  }
+  scene_ = std::make_unique<SceneRenderer>(system_, renderer_, resources_, o.fonts);
+  SetIcon(o.icon, o.fonts);
+  return true;
+}
+
+void SdlWindow::SetIcon(const std::string& picture, const FontPaths& fonts) {
+  const ArtEntry* entry = resources_.art().Find(picture);
+  if (!entry) return;
+  Pixmap icon = Atlas::PaintPicture(*entry, 64, fonts);
+  if (icon.empty()) return;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), icon.width(), icon.height(), 32, icon.pitch(),
+                                                      SDL_PIXELFORMAT_RGBA32);
+  if (!s) return;
+  SDL_SetWindowIcon(window_, s);  // SDL copies it
+  SDL_FreeSurface(s);
+}
+
+Renderer& SdlWindow::renderer() { return *scene_; }
+
+void SdlWindow::Present() {
+  if (renderer_) SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::DrawableSize(int* w, int* h) const {
+  *w = *h = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, w, h);
+}
+
+std::optional<Vec2> SdlWindow::ToCanvas(float px, float py) const {
+  int w, h;
+  DrawableSize(&w, &h);
+  const Letterbox box = Letterbox::Fit(w, h);
+  if (!box.Inside({px, py})) return std::nullopt;
+  return box.ToCanvas({px, py});
+}
+
+std::optional<Vec2> SdlWindow::PointToCanvas(int x, int y) const {
+  // Mouse events come in window points; the canvas is laid out in drawable pixels.
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  DrawableSize(&dw, &dh);
+  const float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f;
+  const float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f;
+  return ToCanvas((static_cast<float>(x) + 0.5f) * sx, (static_cast<float>(y) + 0.5f) * sy);
+}
+
+bool SdlWindow::Poll(Input& input) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Handle(e, input);
+  input.altHeld = (SDL_GetModState() & KMOD_ALT) != 0;
+  return !quit_;
+}
+
+void SdlWindow::Handle(const SDL_Event& e, Input& input) {
+  switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+        default: break;
+      }
+      break;
+    // On a phone the app goes to the background instead of minimising.
+    case SDL_APP_WILLENTERBACKGROUND: minimized_ = true; break;
+    case SDL_APP_DIDENTERFOREGROUND: minimized_ = false; break;
+    case SDL_MOUSEBUTTONDOWN:
+      // Touches also arrive as synthetic mouse events; the finger event is the one that counts.
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      if (auto p = PointToCanvas(e.button.x, e.button.y)) input.taps.push_back(*p);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      if (auto p = PointToCanvas(e.motion.x, e.motion.y)) input.pointer = *p;
+      break;
+    case SDL_FINGERDOWN: {
+      int w, h;
+      DrawableSize(&w, &h);
+      if (auto p = ToCanvas(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)))
+        input.taps.push_back(*p);
+      break;
+    }
+    case SDL_KEYDOWN: {
+      if (e.key.repeat) break;
+      std::string name = SDL_GetKeyName(e.key.keysym.sym);
+      if (name.empty()) break;
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      input.keysDown.push_back(std::move(name));
+      input.altHeld = (e.key.keysym.mod & KMOD_ALT) != 0;
+      break;
+    }
+    default: break;
+  }
+}
+
+float SdlWindow::Dpi() const {
+  float ddpi = 0;
+  const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  if (SDL_GetDisplayDPI(std::max(0, display), &ddpi, nullptr, nullptr) != 0 || !(ddpi > 0)) return 160;
+  return ddpi;
+}
+
+bool SdlWindow::fullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void SdlWindow::ToggleFullscreen() {
+  if (window_) SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+WindowGeometry SdlWindow::geometry() const {
+  WindowGeometry g;
+  if (!window_) return g;
+  SDL_GetWindowPosition(window_, &g.x, &g.y);
+  SDL_GetWindowSize(window_, &g.width, &g.height);
+  g.fullscreen = fullscreen();
+  return g;
+}
+
+void SdlWindow::SetGeometry(const WindowGeometry& g) {
+  if (!window_) return;
+  if (fullscreen() != g.fullscreen) ToggleFullscreen();
+  if (g.fullscreen) return;
+  if (g.width > 0 && g.height > 0) SDL_SetWindowSize(window_, g.width, g.height);
+  // Only where a display shows it: a position saved on a screen that is gone would hide the window.
+  SDL_Rect bounds;
+  const SDL_Point corner{g.x + 20, g.y + 20};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
+    if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
+      SDL_SetWindowPosition(window_, g.x, g.y);
+      break;
+    }
+}
+
+}  // namespace tr::sdl

@@ -1,0 +1,90 @@
+// The game window: a resizable, HiDPI-aware portrait window with a vsync'd renderer, and its
+// events turned into the engine's Input.
+//
+//   SdlWindow window(engine.resources());
+//   if (!window.Open({})) ...;                  // one log line says why
+//   while (window.Poll(engine.input())) { engine.Frame(dt); window.renderer().Render(engine.root()); window.Present(); }
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Frontend.h"
+#include "platform/Input.h"
+#include "platform/Resources.h"
+#include "platform/sdl/SdlSystem.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace tr::sdl {
+
+class SceneRenderer;
+
+struct WindowOptions {
+  int width = 450, height = 800;  // window points (the drawable may be larger on HiDPI screens)
+  std::optional<int> x, y;        // unset: centred
+  bool fullscreen = false;
+  bool vsync = true;
+  std::string title = "Tile Rescue";
+  std::string icon = "Game/Princess/0";  // picture name of the window icon
+  FontPaths fonts;
+};
+
+struct WindowGeometry {
+  int x = 0, y = 0, width = 0, height = 0;  // window points
+  bool fullscreen = false;
+};
+
+class SdlWindow {
+ public:
+  explicit SdlWindow(const Resources& resources);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // False (and one log line) when no window can be opened.
+  bool Open(const WindowOptions& options = {});
+  bool isOpen() const { return window_ != nullptr; }
+
+  // Adds the events since the last call to `input`: taps (mouse button or finger down, in canvas
+  // units; taps on the bars are dropped), the pointer, key names (lowercase SDL names: "k",
+  // "escape", "f11", "return", "ac back"), the alt key. The engine clears them after its frame.
+  // False once the window was asked to close. (EventInjector.h puts made-up input on the same path.)
+  bool Poll(Input& input);
+
+  Renderer& renderer();
+  SceneRenderer& scene() { return *scene_; }
+  void Present();
+
+  bool quitRequested() const { return quit_; }
+  bool minimized() const { return minimized_; }
+  bool focused() const { return focused_; }
+  // Dots per inch of the window's display; 160 when the system does not say.
+  float Dpi() const;
+  void ToggleFullscreen();
+  bool fullscreen() const;
+  WindowGeometry geometry() const;
+  void SetGeometry(const WindowGeometry& g);
+  // Output pixels (the drawable) and window points; they differ on HiDPI screens.
+  void DrawableSize(int* w, int* h) const;
+  SDL_Window* sdl() const { return window_; }
+
+ private:
+  std::optional<Vec2> ToCanvas(float pixelX, float pixelY) const;
+  std::optional<Vec2> PointToCanvas(int x, int y) const;
+  void SetIcon(const std::string& picture, const FontPaths& fonts);
+  void Handle(const SDL_Event& event, Input& input);
+
+  const Resources& resources_;
+  std::shared_ptr<SdlSystem> system_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SceneRenderer> scene_;
+  bool quit_ = false;
+  bool minimized_ = false;
+  bool focused_ = true;
+};
+
+}  // namespace tr::sdl

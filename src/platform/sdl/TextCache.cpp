@@ -1,0 +1,157 @@
+#include "platform/sdl/TextCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+
+namespace tr::sdl {
+
+namespace {
+constexpr size_t kMaxFonts = 24;
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
+
+int WrapAlign(TextAlign a) {
+  switch (a) {
+    case TextAlign::Left: return TTF_WRAPPED_ALIGN_LEFT;
+    case TextAlign::Right: return TTF_WRAPPED_ALIGN_RIGHT;
+    default: return TTF_WRAPPED_ALIGN_CENTER;
+  }
+}
+
+int OutlineWidth(int pixelSize) { return std::max(1, static_cast<int>(std::lround(pixelSize / 14.0))); }
+}  // namespace
+
+TextCache::TextCache(SDL_Renderer* renderer, FontPaths fonts, size_t maxEntries)
+    : renderer_(renderer), fonts_(std::move(fonts)), maxEntries_(std::max<size_t>(1, maxEntries)) {}
+
+TextCache::~TextCache() {
+  Clear();
+  for (auto& [key, f] : fonts_open_) TTF_CloseFont(f.font);
+}
+
+void TextCache::Clear() {
+  for (auto& e : lru_)
+    if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
+  lru_.clear();
+  index_.clear();
+}
+
+int TextCache::QuantiseSize(float pixels) {
+  if (!(pixels > 0)) return 0;
+  int p = static_cast<int>(std::lround(pixels));
+  if (p > 96) return std::min(400, (p + 2) / 4 * 4);
+  if (p > 48) return (p + 1) / 2 * 2;
+  return std::max(1, p);
+}
+
+TTF_Font* TextCache::Font(int size, bool bold) {
+  const uint64_t key = (static_cast<uint64_t>(size) << 1) | (bold ? 1 : 0);
+  ++clock_;
+  if (auto it = fonts_open_.find(key); it != fonts_open_.end()) {
+    it->second.lastUse = clock_;
+    return it->second.font;
+  }
+  if (fonts_open_.size() >= kMaxFonts) {
+    auto oldest = std::min_element(fonts_open_.begin(), fonts_open_.end(),
+                                   [](auto& a, auto& b) { return a.second.lastUse < b.second.lastUse; });
+    TTF_CloseFont(oldest->second.font);
+    fonts_open_.erase(oldest);
+  }
+  const std::string path = (bold ? fonts_.bold : fonts_.text).string();
+  TTF_Font* f = TTF_OpenFont(path.c_str(), size);
+  if (!f && bold) f = TTF_OpenFont(fonts_.text.string().c_str(), size);  // bold is a nicety
+  if (!f) {
+    if (!fontMissingReported_) Log::Error("text font " + path + " cannot be opened: texts are not drawn");
+    fontMissingReported_ = true;
+    return nullptr;
+  }
+  TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  fonts_open_[key] = {f, clock_};
+  return f;
+}
+
+TextTexture TextCache::Make(const TextRequest& r) {
+  TextTexture out;
+  TTF_Font* font = Font(r.pixelSize, r.bold);
+  if (!font) return out;
+  TTF_SetFontWrappedAlign(font, WrapAlign(r.align));
+  const SDL_Color white{255, 255, 255, 255};
+  const bool outlined = r.outline.a > 0;
+  SDL_Surface* fill = TTF_RenderUTF8_Blended_Wrapped(
+      font, r.text->c_str(), outlined ? SDL_Color{Byte(r.fill.r), Byte(r.fill.g), Byte(r.fill.b), 255} : white,
+      static_cast<Uint32>(std::max(0, r.wrapWidth)));
+  if (!fill) return out;
+  SDL_Surface* result = fill;
+  if (outlined) {
+    // The outline is the same text in the outline colour stamped around the fill: the lines
+    // break and space exactly as the fill's do.
+    const int ow = OutlineWidth(r.pixelSize);
+    SDL_Surface* ring = TTF_RenderUTF8_Blended_Wrapped(
+        font, r.text->c_str(), SDL_Color{Byte(r.outline.r), Byte(r.outline.g), Byte(r.outline.b), 255},
+        static_cast<Uint32>(std::max(0, r.wrapWidth)));
+    SDL_Surface* canvas =
+        ring ? SDL_CreateRGBSurfaceWithFormat(0, fill->w + 2 * ow, fill->h + 2 * ow, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (canvas) {
+      SDL_FillRect(canvas, nullptr, 0);
+      SDL_SetSurfaceBlendMode(ring, SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceAlphaMod(ring, Byte(r.outline.a));
+      SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (!dx && !dy) continue;
+          SDL_Rect at{ow + dx * ow, ow + dy * ow, ring->w, ring->h};
+          SDL_BlitSurface(ring, nullptr, canvas, &at);
+        }
+      SDL_Rect at{ow, ow, fill->w, fill->h};
+      SDL_BlitSurface(fill, nullptr, canvas, &at);
+      SDL_FreeSurface(fill);
+      result = canvas;
+    }
+    if (ring) SDL_FreeSurface(ring);
+  }
+  out.texture = SDL_CreateTextureFromSurface(renderer_, result);
+  out.width = result->w;
+  out.height = result->h;
+  out.tinted = !outlined;
+  SDL_FreeSurface(result);
+  if (out.texture) {
+    SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
+  }
+  return out;
+}
+
+const TextTexture* TextCache::Get(const TextRequest& r) {
+  if (!r.text || r.text->empty() || r.pixelSize <= 0) return nullptr;
+  std::string key = *r.text;
+  key += '\x1f';
+  key += std::to_string(r.pixelSize) + (r.bold ? "b" : "r") + std::to_string(static_cast<int>(r.align)) + "w" +
+         std::to_string(r.wrapWidth);
+  if (r.outline.a > 0) {
+    for (float c : {r.fill.r, r.fill.g, r.fill.b, r.outline.r, r.outline.g, r.outline.b, r.outline.a})
+      key += static_cast<char>(Byte(c));
+  }
+  if (auto it = index_.find(key); it != index_.end()) {
+    lru_.splice(lru_.begin(), lru_, it->second);
+    return lru_.front().tex.texture ? &lru_.front().tex : nullptr;
+  }
+  TextTexture tex = Make(r);
+  // A text that cannot be drawn is kept too (without a texture), so it is not retried a frame.
+  if (!tex.texture && !fontMissingReported_ && badTextReported_.size() < 64 && badTextReported_.insert(*r.text).second)
+    Log::Warning("text '" + r.text->substr(0, 40) + "' cannot be drawn: " + TTF_GetError());
+  while (lru_.size() >= maxEntries_) {
+    if (lru_.back().tex.texture) SDL_DestroyTexture(lru_.back().tex.texture);
+    index_.erase(lru_.back().key);
+    lru_.pop_back();
+  }
+  lru_.push_front({key, tex});
+  index_[key] = lru_.begin();
+  return lru_.front().tex.texture ? &lru_.front().tex : nullptr;
+}
+
+}  // namespace tr::sdl

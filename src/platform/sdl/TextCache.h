@@ -1,0 +1,75 @@
+// Text textures made with SDL_ttf (DejaVu Sans, regular and bold), kept by (text, pixel size,
+// weight, alignment, wrap width, outline) in a bounded least-recently-used cache. Text without an
+// outline is rendered white and tinted when drawn, so a colour change costs nothing; outlined
+// text has both colours baked in.
+#pragma once
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/Math.h"
+#include "platform/UI.h"
+#include "platform/sdl/SdlSystem.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace tr::sdl {
+
+struct TextRequest {
+  const std::string* text = nullptr;
+  int pixelSize = 16;
+  bool bold = false;
+  TextAlign align = TextAlign::Center;
+  int wrapWidth = 0;  // pixels; 0 breaks at newlines only
+  Color fill;         // used only with an outline
+  Color outline{0, 0, 0, 0};
+};
+
+struct TextTexture {
+  SDL_Texture* texture = nullptr;
+  int width = 0, height = 0;
+  bool tinted = true;  // white: multiply by the text colour when drawing
+};
+
+class TextCache {
+ public:
+  TextCache(SDL_Renderer* renderer, FontPaths fonts, size_t maxEntries = 256);
+  ~TextCache();
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  // Null when the text cannot be drawn (no font, bad UTF-8: said once in the log).
+  const TextTexture* Get(const TextRequest& request);
+  size_t size() const { return lru_.size(); }
+  void Clear();
+
+  // Pixel sizes are rounded to a few steps, so a scaling text does not make a texture a frame.
+  static int QuantiseSize(float pixels);
+
+ private:
+  struct Entry {
+    std::string key;
+    TextTexture tex;
+  };
+  TTF_Font* Font(int size, bool bold);
+  TextTexture Make(const TextRequest& r);
+
+  SDL_Renderer* renderer_;
+  FontPaths fonts_;
+  size_t maxEntries_;
+  std::list<Entry> lru_;  // most recent first
+  std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+  struct FontEntry {
+    TTF_Font* font;
+    uint64_t lastUse;
+  };
+  std::unordered_map<uint64_t, FontEntry> fonts_open_;
+  uint64_t clock_ = 0;
+  bool fontMissingReported_ = false;
+  std::unordered_set<std::string> badTextReported_;
+};
+
+}  // namespace tr::sdl

@@ -1,0 +1,255 @@
+#include <algorithm>
+
+#include "PlatformTestSupport.h"
+
+namespace tr::test {
+namespace {
+
+class SceneTest : public PlatformTest {
+ protected:
+  Node* Recorded(Node* parent, const char* name) {
+    Node* n = parent->CreateChild(name);
+    n->AddComponent<Recorder>(&journal_);
+    return n;
+  }
+  size_t Index(const std::string& entry) const {
+    auto it = std::find(journal_.begin(), journal_.end(), entry);
+    return it == journal_.end() ? SIZE_MAX : static_cast<size_t>(it - journal_.begin());
+  }
+  std::vector<std::string> journal_;
+};
+
+// Looks at another node during its Update, when that node was destroyed earlier in the frame.
+class Watcher : public Component {
+ public:
+  NodeRef watched;
+  bool sawAlive = false;
+  void Update(float) override { sawAlive = watched.get() != nullptr && watched->name == "Doomed"; }
+};
+
+TEST_F(SceneTest, DestroyTakesEffectAtTheEndOfTheFrameChildrenFirst) {
+  Node* doomed = Recorded(root(), "Doomed");
+  Node* kid = Recorded(doomed, "Kid");
+  Recorded(kid, "Grandkid");
+  Node* keeper = Recorded(root(), "Keeper");
+  auto* watcher = keeper->AddComponent<Watcher>();
+  watcher->watched = doomed;
+  NodeRef ref = doomed, kidRef = kid;
+  Step();
+  journal_.clear();
+
+  kid->Destroy();     // marked before its parent: still told once, still before the parent
+  doomed->Destroy();
+  doomed->Destroy();  // twice is once
+  EXPECT_TRUE(ref);
+  EXPECT_TRUE(doomed->IsDestroyPending());
+  Step();
+  EXPECT_TRUE(watcher->sawAlive) << "alive and usable until the end of the frame";
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(kidRef);
+  EXPECT_EQ(ref.get(), nullptr);
+  EXPECT_EQ(root()->Find("Doomed"), nullptr);
+  EXPECT_LT(Index("Update:Doomed"), Index("OnDestroy:Grandkid")) << "updates still ran that frame";
+  EXPECT_LT(Index("OnDestroy:Grandkid"), Index("OnDestroy:Kid"));
+  EXPECT_LT(Index("OnDestroy:Kid"), Index("OnDestroy:Doomed"));
+  EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "OnDestroy:Kid"), 1);
+  EXPECT_EQ(Index("OnDestroy:Keeper"), SIZE_MAX);
+  journal_.clear();
+  Step();
+  EXPECT_EQ(journal_, std::vector<std::string>{"Update:Keeper"});
+}
+
+TEST_F(SceneTest, HandlesAreWeakAndKnowTheirNode) {
+  NodeRef empty;
+  EXPECT_FALSE(empty);
+  EXPECT_EQ(empty.get(), nullptr);
+  Node* a = root()->CreateChild("A");
+  Node* b = root()->CreateChild("B");
+  NodeRef ra = a, ra2 = a->Handle(), rb = b;
+  EXPECT_TRUE(ra.Same(ra2));
+  EXPECT_FALSE(ra.Same(rb));
+  EXPECT_EQ(ra->name, "A");
+  a->Destroy();
+  engine().FlushDestroyed();
+  EXPECT_FALSE(ra);
+  EXPECT_TRUE(ra.Same(ra2)) << "still the same (gone) node";
+  EXPECT_FALSE(ra.Same(empty));
+  // A new node at the same address is not the old one.
+  Node* c = root()->CreateChild("C");
+  EXPECT_FALSE(ra);
+  EXPECT_FALSE(ra.Same(NodeRef(c)));
+}
+
+struct Place {
+  Vec2 pos;
+  float rotZ;
+  Vec2 scale;
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 anchor{0.5f, 0.5f};
+};
+
+struct ReparentCase {
+  const char* name;
+  Place from, to;
+};
+
+class SceneReparentTest : public SceneTest, public ::testing::WithParamInterface<ReparentCase> {
+ protected:
+  Node* Make(const char* name, const Place& p) {
+    Node* n = root()->CreateChild(name);
+    n->rect.anchorMin = n->rect.anchorMax = p.anchor;
+    n->rect.pivot = p.pivot;
+    n->rect.sizeDelta = {300, 200};
+    n->rect.anchoredPosition = p.pos;
+    n->rect.localEulerAngles = {0, 0, p.rotZ};
+    n->rect.localScale = {p.scale.x, p.scale.y, 1};
+    return n;
+  }
+};
+
+TEST_P(SceneReparentTest, WorldPositionStays) {
+  const ReparentCase& c = GetParam();
+  Node* from = Make("From", c.from);
+  Node* to = Make("To", c.to);
+  Node* n = from->CreateChild("N");
+  n->rect.anchorMin = {0, 1};  // top-left corner of the parent, off-centre pivot
+  n->rect.anchorMax = {0, 1};
+  n->rect.pivot = {0.2f, 0.8f};
+  n->rect.anchoredPosition = {37, -21};
+  Vec2 before = n->WorldPosition();
+  n->SetParent(to);
+  EXPECT_EQ(n->parent(), to);
+  EXPECT_EQ(to->GetChild(to->ChildCount() - 1), n);
+  EXPECT_NEAR(n->WorldPosition().x, before.x, 1e-2);
+  EXPECT_NEAR(n->WorldPosition().y, before.y, 1e-2);
+
+  // Without keeping it, the local layout stays instead.
+  Vec2 local = n->rect.anchoredPosition;
+  n->SetParent(from, false);
+  EXPECT_EQ(n->rect.anchoredPosition, local);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reparent, SceneReparentTest,
+    ::testing::Values(ReparentCase{"Plain", {{0, 0}, 0, {1, 1}}, {{100, -50}, 0, {1, 1}}},
+                      ReparentCase{"IntoScaled", {{-40, 10}, 0, {1, 1}}, {{100, 200}, 0, {2, 0.5f}}},
+                      ReparentCase{"IntoRotated", {{0, 0}, 0, {1, 1}}, {{-120, 30}, 90, {1, 1}}},
+                      ReparentCase{"RotatedScaledBothWays", {{50, 60}, -35, {0.5f, 1.5f}, {0, 1}, {0, 0}},
+                                   {{-80, -300}, 120, {3, 3}, {1, 0}, {1, 1}}},
+                      ReparentCase{"MirroredParent", {{0, 0}, 0, {1, 1}}, {{10, 10}, 180, {-1, 1}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneTest, SetParentRefusesCyclesAndSameParentMovesToTheTop) {
+  Node* a = root()->CreateChild("A");
+  Node* b = a->CreateChild("B");
+  Node* c = b->CreateChild("C");
+  a->SetParent(c);  // into its own grandchild
+  EXPECT_EQ(a->parent(), root());
+  EXPECT_EQ(c->parent(), b);
+  Node* d = a->CreateChild("D");
+  EXPECT_EQ(b->SiblingIndex(), 0u);
+  b->SetParent(a);
+  EXPECT_EQ(b->SiblingIndex(), 1u) << "re-parenting to the same parent puts it last (on top)";
+  EXPECT_EQ(d->SiblingIndex(), 0u);
+}
+
+TEST_F(SceneTest, FindByPathAndDeep) {
+  Node* panel = root()->CreateChild("Panel");
+  Node* top = panel->CreateChild("Top");
+  Node* deepMask = top->CreateChild("Inner")->CreateChild("Mask");
+  Node* mask = panel->CreateChild("Mask");
+  panel->CreateChild("Bottom")->CreateChild("Mask");
+
+  struct Case {
+    const char* path;
+    Node* expected;
+  } cases[] = {{"Top", top},     {"Top/Inner/Mask", deepMask}, {"Mask", mask}, {"Top/Missing", nullptr},
+               {"Missing/Mask", nullptr}, {"", nullptr},             {"/Top", nullptr}, {"Top//Inner", nullptr}};
+  for (const auto& c : cases) EXPECT_EQ(panel->Find(c.path), c.expected) << c.path;
+
+  EXPECT_EQ(panel->FindDeep("Mask"), deepMask) << "depth first, in child order";
+  EXPECT_EQ(panel->FindDeep("Nowhere"), nullptr);
+  EXPECT_EQ(panel->CountDeep("Mask"), 3);
+  EXPECT_EQ(panel->GetChild(1), mask);
+  EXPECT_EQ(panel->GetChild(9), nullptr);
+  EXPECT_EQ(deepMask->Path(), "Panel/Top/Inner/Mask");
+}
+
+TEST_F(SceneTest, StartRunsOnceBeforeTheFirstUpdateAndWaitsForActivity) {
+  Recorded(root(), "A");
+  Node* sleeper = Recorded(root(), "Sleeper");
+  sleeper->SetActive(false);
+  Step(2);
+  EXPECT_EQ(journal_, (std::vector<std::string>{"Start:A", "Update:A", "Update:A"}));
+  journal_.clear();
+  sleeper->SetActive(true);
+  Step();
+  EXPECT_EQ(journal_, (std::vector<std::string>{"Start:Sleeper", "Update:A", "Update:Sleeper"}));
+}
+
+// Makes a recorded node during its first Update.
+class Spawner : public Component {
+ public:
+  explicit Spawner(std::vector<std::string>* j) : journal(j) {}
+  std::vector<std::string>* journal;
+  bool done = false;
+  void Update(float) override {
+    if (done) return;
+    done = true;
+    node()->CreateChild("Spawned")->AddComponent<Recorder>(journal);
+  }
+};
+
+TEST_F(SceneTest, ComponentMadeDuringUpdateStartsOnTheNextFrame) {
+  root()->CreateChild("S")->AddComponent<Spawner>(&journal_);
+  Step();
+  EXPECT_TRUE(journal_.empty()) << "no Start or Update in the frame it was made in";
+  Step();
+  EXPECT_EQ(journal_, (std::vector<std::string>{"Start:Spawned", "Update:Spawned"}));
+}
+
+// On its destruction makes one node inside the dying subtree and one outside it.
+class MakesNodesOnDestroy : public Component {
+ public:
+  explicit MakesNodesOnDestroy(std::vector<std::string>* j) : journal(j) {}
+  std::vector<std::string>* journal;
+  void OnDestroy() override {
+    node()->CreateChild("Orphan")->AddComponent<Recorder>(journal);
+    Node* outside = Engine::Current().root()->CreateChild("Survivor");
+    outside->AddComponent<Recorder>(journal);
+    node()->Destroy();                  // already dying: nothing more
+    Engine::Current().root()->Find("Other")->Destroy();  // a second batch in the same pass
+  }
+};
+
+TEST_F(SceneTest, NodesMadeInOnDestroyOfADyingNodeAreHandled) {
+  Node* dying = root()->CreateChild("Dying");
+  dying->CreateChild("Kid")->AddComponent<MakesNodesOnDestroy>(&journal_);
+  Recorded(root(), "Other");
+  Step();
+  journal_.clear();
+  dying->Destroy();
+  Step();
+  EXPECT_NE(Index("OnDestroy:Orphan"), SIZE_MAX) << "the node made inside the dying subtree is told too";
+  EXPECT_NE(Index("OnDestroy:Other"), SIZE_MAX);
+  EXPECT_EQ(root()->Find("Dying"), nullptr);
+  EXPECT_EQ(root()->Find("Other"), nullptr);
+  ASSERT_NE(root()->Find("Survivor"), nullptr);
+  journal_.clear();
+  Step();
+  EXPECT_EQ(journal_, (std::vector<std::string>{"Start:Survivor", "Update:Survivor"}));
+}
+
+TEST_F(SceneTest, DestroyChildrenKeepsTheParent) {
+  Node* p = root()->CreateChild("P");
+  Recorded(p, "A");
+  Recorded(p, "B");
+  p->DestroyChildren();
+  Step();
+  EXPECT_EQ(p->ChildCount(), 0u);
+  EXPECT_EQ(root()->Find("P"), p);
+  EXPECT_EQ(std::count_if(journal_.begin(), journal_.end(), [](auto& s) { return s.rfind("OnDestroy", 0) == 0; }), 2);
+}
+
+}  // namespace
+}  // namespace tr::test
