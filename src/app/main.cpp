@@ -1,1 +1,37 @@
-int main() { return 0; }
+// Tile Rescue: windowed by default; --headless for scripts, screenshots and the bot.
+#include <chrono>
+#include <iostream>
+
+#include "app/Headless.h"
+#include "app/Options.h"
+#include "ads/AdsConfig.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+int main(int argc, char** argv) {
+  using namespace tr;
+  std::string error;
+  auto options = ParseOptions(argc, argv, &error);
+  if (!options) {
+    std::cerr << error << "\n" << UsageText();
+    return 2;
+  }
+  if (options->help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  if (options->quiet || (options->bot && options->headless)) Log::SetEcho(false);
+  if (!options->script.empty()) Log::SetCapture(true);
+  if (!options->screenshot.empty() || !options->script.empty()) options->headless = true;
+  EngineConfig config;
+  config.assetDir = FindAssetDir(*options);
+  config.saveDir = options->saveDir.empty() ? DefaultSaveDir() : options->saveDir;
+  config.seed = options->seedGiven ? options->seed
+                                   : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  if (!options->ads.empty() && !SetAdsOverride(options->ads)) {
+    std::cerr << "--ads needs always, never or a fill rate from 0 to 1, not '" << options->ads << "'\n" << UsageText();
+    return 2;
+  }
+  Engine engine(config);
+  return options->headless ? RunHeadless(engine, *options) : RunWindowed(engine, *options);
+}

@@ -4,9 +4,9 @@ namespace tr {
 
 const char* PhaseName(RemoveGamePetState state) {
   switch (state) {
-    case RemoveGamePetState::Common: return "Common";
-    case RemoveGamePetState::Battle: return "Battle";
-    case RemoveGamePetState::GameOver: return "GameOver";
+    case tr::RemoveGamePetState::Common: return "Common";
+    case tr::RemoveGamePetState::Battle: return "Battle";
+    case tr::RemoveGamePetState::GameOver: return "GameOver";
   }
   return "Common";
 }

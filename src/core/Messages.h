@@ -14,7 +14,7 @@ struct RemoveGameMovePieceItem {
   NodeRef Go;
 };
 struct RemoveGameUseProp {
-  RemoveGameProp RemoveGameProp = RemoveGameProp::RemoveProp;
+  tr::RemoveGameProp RemoveGameProp = tr::RemoveGameProp::RemoveProp;
 };
 // Sent after the pictures were re-dealt; every piece plays its shuffle animation.
 struct RemoveGameUseShuffleProp {};

@@ -14,7 +14,7 @@ struct PieceItem {
   int32_t Image_Type = 0;
   bool CanMove = false;
   bool CanOnClick = true;
-  PieceType PieceType = PieceType::Level_1;
+  tr::PieceType PieceType = tr::PieceType::Level_1;
   int32_t x = 0;
   int32_t y = 0;
   int32_t z = 0;

@@ -60,7 +60,7 @@ class RemoveGameManager : public Component {
   bool GetProp = false;
   bool PassLevel = false;
   bool bossDie = false;
-  RemoveGamePetState RemoveGamePetState = RemoveGamePetState::Common;
+  tr::RemoveGamePetState RemoveGamePetState = tr::RemoveGamePetState::Common;
 
   // --- operations
   void InitStartGame(int level);
@@ -84,6 +84,12 @@ class RemoveGameManager : public Component {
   // deaths change nothing.
   bool battleDecided() const { return battleDecided_; }
 
+  // Bookkeeping for the debug checks: which game start dealt the board, whether ClearData has
+  // dropped it since, and the records that left in triples.
+  uint64_t boardGeneration() const { return boardGeneration_; }
+  bool boardCleared() const { return boardCleared_; }
+  const std::vector<PieceItemPtr>& removedInTriples() const { return removedInTriples_; }
+
  private:
   void RemoveFromBoardList(const PieceItemPtr& item);
   TweenHandle MoveToSlot(Node* go, size_t index);
@@ -92,6 +98,11 @@ class RemoveGameManager : public Component {
 
   ResLoader loader_;
   bool battleDecided_ = false;
+  RoutineHandle battleRoutine_;
+  uint64_t boardGeneration_ = 0;
+  bool boardCleared_ = false;
+  std::vector<PieceItemPtr> removedInTriples_;
+  RoutineHandle level2Routine_;
   // Where each picked piece came from, most recent last, for the undo prop.
   struct Pick {
     PieceItemPtr item;

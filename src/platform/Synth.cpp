@@ -231,19 +231,22 @@ void ApplyEnvelope(const Track& tr, int rate, std::vector<float>& v) {
     if (t < a + d) return 1 - (1 - tr.sustain) * (t - a) / d;
     return tr.sustain;
   };
-  // Piecewise linear: walk the segments with a running level instead of evaluating per sample.
+  // Piecewise linear, one segment at a time: the level of sample i is from + step * (i - first).
+  // The release lands on exactly 0 at the last sample.
   const double marks[] = {0, std::min(a, rel), std::min(a + d, rel), rel, n};
+  float* __restrict p = v.data();
   size_t i = 0;
   for (int seg = 0; seg < 4; ++seg) {
-    const size_t end = static_cast<size_t>(std::ceil(marks[seg + 1]));
+    const bool release = seg == 3;
+    const size_t end = std::min(v.size(), static_cast<size_t>(std::ceil(marks[seg + 1])));
     if (i >= end) continue;
-    double from = seg < 3 ? levelAt(static_cast<double>(i)) : levelAt(rel) * (n - static_cast<double>(i)) / r;
-    double to = seg < 3 ? levelAt(marks[seg + 1]) : 0;
-    double step = (to - from) / std::max(1.0, marks[seg + 1] - static_cast<double>(i));
-    const size_t i0 = i, stop = std::min(end, v.size());
-    const float f0 = static_cast<float>(from), fs = static_cast<float>(step);
-    float* __restrict p = v.data();
-    for (; i < stop; ++i) p[i] *= std::max(0.f, f0 + fs * static_cast<float>(i - i0));
+    const double first = static_cast<double>(i);
+    const double from = release ? levelAt(rel) * (n - 1 - first) / std::max(1.0, r - 1) : levelAt(first);
+    const double to = release ? 0 : levelAt(marks[seg + 1]);
+    const double span = release ? (n - 1) - first : marks[seg + 1] - first;
+    const float f0 = static_cast<float>(from), fs = static_cast<float>((to - from) / std::max(1.0, span));
+    const size_t i0 = i;
+    for (; i < end; ++i) p[i] *= std::max(0.f, f0 + fs * static_cast<float>(i - i0));
   }
 }
 

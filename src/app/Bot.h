@@ -1,0 +1,65 @@
+// A player that plays whole attempts: main screen, start, the puzzle (completing triples first,
+// keeping the slot bar from filling, earning and using props), the battle, the result, and the
+// next attempt. It acts only through buttons, as a player's taps do.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/GameEnums.h"
+#include "core/GameInvariants.h"
+
+namespace tr {
+
+class Engine;
+class Node;
+
+struct BotStats {
+  int attempts = 0;            // attempts that reached a result screen
+  int level1Wins = 0;          // level-1 bosses beaten
+  int level2Wins = 0;          // level-2 bosses beaten (princesses freed)
+  long battles = 0;
+  long petsAtBattleStart = 0;
+  double simulatedSeconds = 0; // over the finished attempts
+  long invariantFailures = 0;
+  std::vector<std::string> firstFailures;
+};
+
+class Bot {
+ public:
+  // `actionFrames`: frames between two actions (1 headless; more in a window, to be watchable).
+  Bot(Engine& engine, int games, int actionFrames = 1, bool checkInvariants = true);
+  // Looks at the game and acts; call once before every frame.
+  void BeforeFrame();
+  // Bookkeeping after the frame (invariants, statistics).
+  void AfterFrame();
+  bool done() const { return stats_.attempts >= games_; }
+  const BotStats& stats() const { return stats_; }
+  std::string Summary(double realSeconds) const;
+
+ private:
+  bool Press(const std::string& panel, const std::string& node);
+  bool PlayPuzzle();
+  bool UseProps(size_t barSize, bool hasTriple);
+
+  Engine& engine_;
+  int games_;
+  int actionFrames_;
+  bool checkInvariants_;
+  int cooldown_ = 0;
+  BotStats stats_;
+  GameInvariants invariants_;
+  double attemptStart_ = -1;
+  int lastLevel_ = 0;
+  RemoveGamePetState lastPhase_ = RemoveGamePetState::Common;
+  long sampleAt_ = -1;
+  bool triedEarning_ = false;
+  bool resultSeen_ = false;
+  uint64_t lastGeneration_ = 0;
+};
+
+// Plays `games` attempts headless and prints the summary; returns the exit status (1 when an
+// invariant failed).
+int RunBotHeadless(Engine& engine, int games);
+
+}  // namespace tr

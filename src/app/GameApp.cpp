@@ -1,0 +1,24 @@
+#include "app/GameApp.h"
+
+#include "battle/BattleComponents.h"
+#include "board/Piece.h"
+#include "platform/Component.h"
+#include "platform/Engine.h"
+#include "screens/GameManager.h"
+#include "screens/RemoveGameMainPanel.h"
+
+namespace tr {
+
+void RegisterGameComponents() {
+  RegisterComponent<Piece>("Piece");
+  RegisterComponent<LevelItmeData>("LevelItmeData");
+  RegisterBattleComponents();
+}
+
+GameManager* BootGame(Engine& engine) {
+  RegisterGameComponents();
+  engine.resources().Init();
+  return GameManager::CreateStartScene();
+}
+
+}  // namespace tr

@@ -1,0 +1,50 @@
+#include "app/Headless.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "app/Bot.h"
+#include "app/GameApp.h"
+#include "app/StateDump.h"
+#include "platform/Engine.h"
+#include "platform/Frontend.h"
+#include "platform/Log.h"
+#include "platform/ScriptRunner.h"
+#include "platform/sdl/Offscreen.h"
+
+namespace tr {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+int RunHeadless(Engine& engine, const Options& options) {
+  if (options.bot) return RunBotHeadless(engine, options.games);
+  BootGame(engine);
+  std::unique_ptr<Renderer> renderer;
+  auto shoot = [&](const std::string& file) {
+    if (!renderer) renderer = sdl::CreateOffscreenRenderer(engine.resources());
+    if (!renderer) return false;
+    renderer->Render(engine.root());
+    return renderer->SavePng(file);
+  };
+  ScriptRunner runner(engine, kStep);
+  AddGameCommands(runner);
+  runner.screenshotHook = shoot;
+  if (!options.script.empty()) {
+    if (options.script == "-") return runner.Run(std::cin, std::cout);
+    std::ifstream in(options.script);
+    if (!in) {
+      std::cerr << "cannot read script '" << options.script << "'" << std::endl;
+      return 2;
+    }
+    return runner.Run(in, std::cout);
+  }
+  runner.RunFrames(options.screenshot.empty() ? 1 : 30);
+  if (!options.screenshot.empty() && !shoot(options.screenshot)) {
+    std::cerr << "screenshot to '" << options.screenshot << "' failed" << std::endl;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace tr

@@ -1,0 +1,100 @@
+#include "app/Options.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace tr {
+
+std::string UsageText() {
+  return "usage: tile-rescue [--headless] [--seed N] [--save-dir DIR] [--script FILE|-] [--screenshot FILE]\n"
+         "                   [--ads always|never|RATE] [--bot [--games N]] [--record FILE] [--replay FILE]\n"
+         "                   [--assets DIR] [--quiet]\n";
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
+  Options o;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        *error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--bot") o.bot = true;
+    else if (a == "--quiet") o.quiet = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      try {
+        size_t used = 0;
+        o.seed = std::stoull(v, &used);
+        if (used != v.size()) throw std::invalid_argument(v);
+      } catch (...) {
+        *error = "--seed needs a whole number, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.seedGiven = true;
+    } else if (a == "--games") {
+      if (!value(v)) return std::nullopt;
+      try {
+        o.games = std::stoi(v);
+      } catch (...) {
+        o.games = -1;
+      }
+      if (o.games < 1) {
+        *error = "--games needs a count of 1 or more";
+        return std::nullopt;
+      }
+    } else if (a == "--save-dir") {
+      if (!value(v)) return std::nullopt;
+      o.saveDir = v;
+    } else if (a == "--assets") {
+      if (!value(v)) return std::nullopt;
+      o.assetDir = v;
+    } else if (a == "--script") {
+      if (!value(o.script)) return std::nullopt;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return std::nullopt;
+    } else if (a == "--ads") {
+      if (!value(o.ads)) return std::nullopt;
+    } else if (a == "--record") {
+      if (!value(o.record)) return std::nullopt;
+    } else if (a == "--replay") {
+      if (!value(o.replay)) return std::nullopt;
+    } else {
+      *error = "unknown option '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+std::filesystem::path FindAssetDir(const Options& o) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  auto ok = [&](const fs::path& p) { return !p.empty() && fs::is_regular_file(p / "art.json", ec); };
+  if (!o.assetDir.empty()) return o.assetDir;
+  if (const char* env = std::getenv("TILE_RESCUE_ASSETS"); env && ok(env)) return env;
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) {
+    buf[n] = 0;
+    fs::path exeDir = fs::path(buf).parent_path();
+    for (fs::path p : {exeDir / "../share/tile-rescue/assets", exeDir / "assets"})
+      if (ok(p)) return fs::weakly_canonical(p, ec);
+  }
+#ifdef TILE_ASSET_DIR
+  if (ok(TILE_ASSET_DIR)) return TILE_ASSET_DIR;
+#endif
+  return "assets";
+}
+
+}  // namespace tr

@@ -1,0 +1,91 @@
+// The windowed run: real time in a window, stepping the simulation at a fixed 1/60 s so that a
+// seed and its inputs always give the same game.
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "ads/AdMob.h"
+#include "app/Bot.h"
+#include "app/DesktopSettings.h"
+#include "app/GameApp.h"
+#include "app/Headless.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/sdl/SdlAudioDevice.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace tr {
+
+namespace {
+constexpr double kStep = 1.0 / 60.0;
+constexpr int kMaxStepsPerFrame = 6;  // after a stall, catch up at most 0.1 s
+
+void RememberGeometry(const sdl::SdlWindow& window, DesktopSettings& settings) {
+  auto g = window.geometry();
+  settings.fullscreen = g.fullscreen;
+  if (!g.fullscreen) {
+    settings.x = g.x;
+    settings.y = g.y;
+    settings.width = g.width;
+    settings.height = g.height;
+  }
+}
+}  // namespace
+
+int RunWindowed(Engine& engine, const Options& options) {
+  engine.resources().Init();
+  DesktopSettings settings = DesktopSettings::Load();
+  sdl::SdlWindow window(engine.resources());
+  sdl::WindowOptions wo;
+  wo.width = settings.width;
+  wo.height = settings.height;
+  wo.x = settings.x;
+  wo.y = settings.y;
+  wo.fullscreen = settings.fullscreen;
+  if (!window.Open(wo)) {
+    std::cerr << "no window could be opened (see the log); try --headless" << std::endl;
+    return 1;
+  }
+  auto audio = sdl::OpenAudioDevice();
+  engine.SetAudioDevice(audio.get());
+  AdMob::SetDensityProvider([&window] { return window.Dpi(); });
+  BootGame(engine);
+  std::unique_ptr<Bot> bot;
+  if (options.bot) bot = std::make_unique<Bot>(engine, options.games, /*actionFrames=*/14, /*checkInvariants=*/false);
+
+  auto last = std::chrono::steady_clock::now();
+  double pending = 0;
+  while (window.Poll(engine.input()) && !engine.quitRequested()) {
+    Input& in = engine.input();
+    if (in.GetKeyDown("f11") || (in.altHeld && in.GetKeyDown("return"))) window.ToggleFullscreen();
+    // Like a phone game sent to the background: minimised or unfocused, time stands still.
+    engine.SetPaused(window.minimized() || !window.focused());
+    auto now = std::chrono::steady_clock::now();
+    pending += std::min(0.1, std::chrono::duration<double>(now - last).count());
+    last = now;
+    int steps = 0;
+    while (pending >= kStep && steps < kMaxStepsPerFrame) {
+      if (bot && !engine.paused()) bot->BeforeFrame();
+      engine.Frame(static_cast<float>(kStep));
+      if (bot && !engine.paused()) bot->AfterFrame();
+      pending -= kStep;
+      ++steps;
+    }
+    if (steps == kMaxStepsPerFrame) pending = 0;
+    if (engine.paused()) {
+      in.ClearFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      continue;
+    }
+    window.renderer().Render(engine.root());
+    window.Present();
+    if (bot && bot->done()) break;
+  }
+  RememberGeometry(window, settings);
+  settings.Save();
+  engine.SetAudioDevice(nullptr);
+  if (bot) std::cout << bot->Summary(0) << std::endl;
+  return 0;
+}
+
+}  // namespace tr

@@ -1,0 +1,10 @@
+// Makes the battle actors known to layouts by their type names.
+#pragma once
+
+namespace tr {
+
+// "RemoveGamePet", "Bullet", "EffectController", "CommonController", "PerformItem". Call once at
+// start-up, before any layout that uses them is instantiated; calling again is harmless.
+void RegisterBattleComponents();
+
+}  // namespace tr

@@ -1,0 +1,48 @@
+#include "battle/Bullet.h"
+
+#include "core/Messages.h"
+#include "core/RemoveGameManager.h"
+#include "platform/Engine.h"
+#include "platform/UI.h"
+
+namespace tr {
+
+Bullet::Bullet() = default;
+
+void Bullet::Start() {
+  Node* self = node();
+  const Vec3 facingRight{0, 180, 90};
+  if (IsBoss) {
+    // The boss picked a pet that is already gone: there is nothing to aim at, so the shot
+    // vanishes without a hit.
+    Node* target = TargerObj.get();
+    if (!target) {
+      self->Destroy();
+      return;
+    }
+    TargerPos = target->WorldPosition();
+    if (auto* image = self->GetComponent<Image>()) image->sprite = loader_.LoadSprite("resources://Bullet/1");
+    DOScale(self, 3, 0.1f);
+    if (self->rect.anchoredPosition.x < target->rect.anchoredPosition.x) DORotate(self, facingRight, 0.01f);
+  } else {
+    Node* boss = RemoveGameManager::Instance()->Boss.get();
+    if (!boss) {
+      self->Destroy();
+      return;
+    }
+    if (boss->rect.anchoredPosition.x > self->rect.anchoredPosition.x) DORotate(self, facingRight, 0.01f);
+    TargerPos = boss->WorldPosition();
+    TargerObj = boss;
+  }
+  DOMove(self, TargerPos, kFlightTime)->OnComplete([this] { Arrive(); });
+}
+
+void Bullet::Arrive() {
+  // A target that died in flight is gone by now: the shot hits nobody.
+  if (TargerObj) Engine::Current().bus().Send(RemoveGameGetAttack{TargerObj, Attack});
+  node()->Destroy();
+}
+
+void Bullet::OnDestroy() { Engine::Current().tweens().KillAll(node()); }
+
+}  // namespace tr

@@ -1,0 +1,66 @@
+// The unit's side of the fighting: the attack routine, its shots, and the hits it takes.
+#include "battle/Bullet.h"
+#include "battle/RemoveGamePet.h"
+#include "core/Messages.h"
+#include "core/RemoveGameManager.h"
+#include "platform/Engine.h"
+
+namespace tr {
+
+void RemoveGamePet::StartAttackHandle() {
+  removeGamePetState = RemoveGamePetState::Battle;
+  StopAttack();  // one routine per unit, even if the start is announced twice
+  attackRoutine_ = StartRoutine(node(), StartAttack());
+}
+
+void RemoveGamePet::StopAttack() { attackRoutine_.Stop(); }
+
+Routine RemoveGamePet::StartAttack() {
+  // A random first pause, so that the units do not fire in step.
+  co_await WaitSeconds{Engine::Current().random().Range(0.1f, 1.0f)};
+  for (;;) {
+    co_await WaitSeconds{1 - AttackSpeed};
+    if (RemoveGameManager::Instance()->PetObjList.empty()) co_return;
+    Shoot();
+  }
+}
+
+void RemoveGamePet::Shoot() {
+  auto* manager = RemoveGameManager::Instance();
+  Node* area = manager->EffectArea.get();
+  if (!area) return;
+  Node* shot = loader_.Instantiate("petbullet", area);
+  if (!shot) return;
+  shot->SetWorldPosition(node()->WorldPosition());
+  auto* bullet = shot->GetComponent<Bullet>();
+  if (!bullet) {
+    shot->Destroy();
+    return;
+  }
+  bullet->IsBoss = IsBoss;
+  bullet->Attack = Attack;
+  if (!IsBoss) return;  // a pet's projectile finds the boss by itself
+  auto& pets = manager->PetObjList;
+  int index = Engine::Current().random().Range(0, static_cast<int>(pets.size()));
+  bullet->TargerObj = pets[static_cast<size_t>(index)];
+  if (Node* target = bullet->TargerObj.get()) {
+    bool right = target->rect.anchoredPosition.x > node()->rect.anchoredPosition.x;
+    DORotate(node(), right ? Vec3{0, 180, 0} : Vec3{0, 0, 0}, 0.05f);
+  }
+}
+
+void RemoveGamePet::OverAttackHandel() {
+  removeGamePetState = RemoveGamePetState::GameOver;
+  StopAttack();
+}
+
+void RemoveGamePet::GetAttackHandle(Node* isBoss, float attack) {
+  if (!isBoss || isBoss != node()) return;
+  Hp -= attack;
+  if (IsBoss) SendBossHp();
+  if (Hp > 0) return;
+  Engine::Current().bus().Send(RemoveGamePetDie{node(), PetItem, IsBoss});
+  StopAttack();
+}
+
+}  // namespace tr

@@ -1,0 +1,122 @@
+#include "board/Piece.h"
+
+#include "core/Messages.h"
+#include "core/RemoveGameManager.h"
+#include "platform/Engine.h"
+#include "platform/Tween.h"
+
+namespace tr {
+
+void Piece::Awake() {
+  Node* n = node();
+  if (Node* img = n->FindDeep("Piece_Image")) Piece_Image = img->GetComponent<Image>();
+  if (Node* mask = n->FindDeep("Piece_Mash")) Piece_Mash = mask->GetComponent<Image>();
+  Piece_Button = n->GetComponent<Button>();
+  if (!Piece_Button)
+    if (Node* b = n->FindDeep("Piece_Button")) Piece_Button = b->GetComponent<Button>();
+  auto& bus = Engine::Current().bus();
+  bus.Subscribe<RemoveGameRefreshPieceItem>(n, [this](const RemoveGameRefreshPieceItem&) { RemoveMask(); });
+  bus.Subscribe<RemoveGameUseShuffleProp>(n, [this](const RemoveGameUseShuffleProp&) { UseProp(); });
+}
+
+void Piece::Start() {
+  InitPos();
+  if (Piece_Button) Piece_Button->AddListener([this] { OnClickButton(); });
+  if (PieceItem) {
+    x = PieceItem->x;
+    y = PieceItem->y;
+    z = PieceItem->z;
+  }
+}
+
+void Piece::InitPos() {
+  if (!PieceItem) return;
+  const float X = PieceDisX, Y = PieceDisY;
+  const auto& r = *PieceItem;
+  const float fx = static_cast<float>(r.x), fy = static_cast<float>(r.y);
+  Vec2& pos = node()->rect.anchoredPosition;
+  switch (r.PieceType) {
+    case PieceType::Level_1:
+      if (r.Level == 1) pos = r.z % 2 != 0 ? Vec2{X * 1.5f * fx, Y * 2 * fy} : Vec2{X * 1.5f * fx, Y * 2 * fy - 0.5f * Y};
+      break;
+    case PieceType::Level_2_Normal:
+      pos = r.z % 2 != 0 ? Vec2{X * fx, Y * fy} : Vec2{X * fx - 0.5f * X, Y * fy - 0.5f * Y};
+      break;
+    case PieceType::Level_2_LeftHard: pos = {static_cast<float>(7 * r.z) - 3 * X, 0}; break;
+    case PieceType::Level_2_RightHard: pos = {3 * X - static_cast<float>(7 * r.z), 0}; break;
+  }
+  if (Piece_Image) Piece_Image->sprite = loader_.LoadSprite("resources://Game/RemoveGame/" + std::to_string(r.Image_Type));
+}
+
+void Piece::RemoveMask() {
+  if (!PieceItem) return;
+  if (Piece_Mash) Piece_Mash->enabled = true;
+  PieceItem->CanMove = false;
+  if (Piece_Button) Piece_Button->enabled = false;
+  auto* gm = RemoveGameManager::Instance();
+  const auto& me = *PieceItem;
+  bool covered = false;
+  switch (me.PieceType) {
+    case PieceType::Level_1:
+      for (auto& o : gm->PieceItemList)
+        if (o.get() != &me && o->x == me.x && o->y == me.y && o->z > me.z) {
+          covered = true;
+          break;
+        }
+      break;
+    case PieceType::Level_2_Normal:
+      for (auto& o : gm->PieceItemList) {
+        if (o.get() == &me || o->z <= me.z || (o->z % 2 == 0) == (me.z % 2 == 0)) continue;
+        bool even = me.z % 2 == 0;
+        int dx = o->x - me.x, dy = o->y - me.y;
+        bool over = even ? (dx == 0 || dx == -1) && (dy == 0 || dy == -1) : (dx == 0 || dx == 1) && (dy == 0 || dy == 1);
+        if (over) {
+          covered = true;
+          break;
+        }
+      }
+      break;
+    case PieceType::Level_2_LeftHard:
+    case PieceType::Level_2_RightHard:
+      for (auto& o : gm->HardItemList)
+        if (o.get() != &me && o->PieceType == me.PieceType && o->z > me.z) {
+          covered = true;
+          break;
+        }
+      break;
+    default: return;
+  }
+  if (covered) return;
+  if (Piece_Mash) Piece_Mash->enabled = false;
+  PieceItem->CanMove = true;
+  if (Piece_Button) Piece_Button->enabled = true;
+}
+
+void Piece::OnClickButton() {
+  if (!PieceItem || !PieceItem->CanOnClick) return;
+  Engine::Current().bus().Send(RemoveGameMovePieceItem{PieceItem, NodeRef(node())});
+  PieceItem->CanOnClick = false;
+}
+
+void Piece::UseProp() {
+  DORotate(node(), {0, 0, 3600}, 0.5f, RotateMode::FastBeyond360);
+  NodeRef self(node());
+  DOScale(node(), 0.1f, 0.25f)->OnComplete([this, self] {
+    if (!self.get()) return;
+    if (Piece_Image && PieceItem)
+      Piece_Image->sprite = loader_.LoadSprite("resources://Game/RemoveGame/" + std::to_string(PieceItem->Image_Type));
+    RemoveMask();
+    DOScale(node(), 1.f, 0.25f);
+  });
+}
+
+void Piece::OnDestroy() {
+  auto* gm = RemoveGameManager::Instance();
+  Node* fxArea = gm->EffectArea.get();
+  for (Node* n = fxArea; n; n = n->parent())
+    if (n->IsDestroyPending()) return;  // the whole screen is closing
+  if (!fxArea) return;
+  if (Node* fx = loader_.Instantiate("resources://Effect/DisappearEffect", fxArea)) fx->SetWorldPosition(node()->WorldPosition());
+}
+
+}  // namespace tr

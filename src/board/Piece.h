@@ -1,0 +1,34 @@
+// The view of one board piece: places its node from the record's grid coordinates, shows its
+// picture, masks itself while a higher piece covers it, and reports a tap to the game core.
+#pragma once
+#include "core/PieceItem.h"
+#include "platform/Component.h"
+#include "platform/Resources.h"
+#include "platform/UI.h"
+
+namespace tr {
+
+class Piece : public Component {
+ public:
+  PieceItemPtr PieceItem;
+  int32_t x = 0, y = 0, z = 0;
+  float PieceDisX = 77;
+  float PieceDisY = 77.5f;
+  Image* Piece_Image = nullptr;
+  Button* Piece_Button = nullptr;
+  Image* Piece_Mash = nullptr;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  void InitPos();
+  void RemoveMask();
+  void OnClickButton();
+  void UseProp();
+
+ private:
+  ResLoader loader_;
+};
+
+}  // namespace tr

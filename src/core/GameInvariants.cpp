@@ -1,0 +1,102 @@
+#include "core/GameInvariants.h"
+
+#include <algorithm>
+#include <map>
+
+#include "board/Piece.h"
+#include "core/RemoveGameManager.h"
+
+namespace tr {
+
+namespace {
+std::unordered_set<const PieceItem*> ShownRecords(Node* area) {
+  std::unordered_set<const PieceItem*> shown;
+  if (area)
+    for (auto& c : area->children())
+      if (auto* p = c->GetComponent<Piece>(); p && p->PieceItem && !c->IsDestroyPending()) shown.insert(p->PieceItem.get());
+  return shown;
+}
+bool Alive(const NodeRef& r) { return r.get() && !r.get()->IsDestroyPending(); }
+}  // namespace
+
+std::vector<std::string> GameInvariants::Check() {
+  std::vector<std::string> bad;
+  if (!RemoveGameManager::Exists()) return bad;
+  ++checks_;
+  auto* gm = RemoveGameManager::Instance();
+  const auto phase = gm->RemoveGamePetState;
+
+  if (gm->RemoveItemList.size() > 7) bad.push_back("slot bar holds " + std::to_string(gm->RemoveItemList.size()) + " records");
+  if (gm->RemoveItemList.size() != gm->RemoveObjList.size()) bad.push_back("slot bar records and nodes differ in number");
+  if (gm->PropRemoveItemList.size() != gm->PropRemoveObjList.size()) bad.push_back("holding row records and nodes differ");
+  if (gm->PetItemList.size() != gm->PetObjList.size()) bad.push_back("pet records and nodes differ in number");
+
+  // Every record in a list has a living node.
+  auto onBoard = ShownRecords(gm->MainArea.get());
+  for (auto& r : gm->PieceItemList)
+    if (!onBoard.count(r.get())) bad.push_back("a board record has no piece node");
+  auto inStacks = ShownRecords(gm->HardArea.get());
+  for (auto& r : gm->HardItemList)
+    if (!inStacks.count(r.get())) bad.push_back("a stack record has no piece node");
+  for (auto& n : gm->RemoveObjList)
+    if (!Alive(n)) bad.push_back("a slot bar record has no living node");
+  for (size_t i = 0; i < gm->PropRemoveObjList.size(); ++i)
+    if (gm->PropRemoveItemList[i]->CanOnClick && !Alive(gm->PropRemoveObjList[i])) bad.push_back("a held record has no living node");
+  for (auto& n : gm->PetObjList)
+    if (!n.get()) bad.push_back("a pet record has no node");
+
+  // The phase moves only as the rules allow: a game start gives Common; the battle follows the
+  // puzzle; the outcome follows the battle.
+  if (havePhase_ && phase != lastPhase_) {
+    bool ok = phase == RemoveGamePetState::Common || (lastPhase_ == RemoveGamePetState::Common && phase == RemoveGamePetState::Battle) ||
+              (lastPhase_ == RemoveGamePetState::Battle && phase == RemoveGamePetState::GameOver);
+    if (!ok) bad.push_back(std::string("phase moved from ") + PhaseName(lastPhase_) + " to " + PhaseName(phase));
+  }
+  lastPhase_ = phase;
+  havePhase_ = true;
+
+  // No piece lost or duplicated: every dealt piece is on the board, in a stack, in the bar, in
+  // the holding row, or gone in a triple.
+  if (gm->boardGeneration() != generation_) {
+    generation_ = gm->boardGeneration();
+    dealt_.clear();
+    haveDeal_ = false;
+  }
+  if (!haveDeal_ && !gm->boardCleared() && phase == RemoveGamePetState::Common && !gm->PieceItemList.empty()) {
+    dealt_ = gm->PieceItemList;
+    dealt_.insert(dealt_.end(), gm->HardItemList.begin(), gm->HardItemList.end());
+    haveDeal_ = gm->RemoveItemList.empty() && gm->PropRemoveItemList.empty();
+    if (!haveDeal_) dealt_.clear();
+  }
+  if (haveDeal_ && !gm->boardCleared()) {
+    std::map<const PieceItem*, int> where;
+    for (auto* list : {&gm->PieceItemList, &gm->HardItemList, &gm->RemoveItemList}) {
+      for (auto& r : *list) ++where[r.get()];
+    }
+    const auto& gone = gm->removedInTriples();
+    auto inRow = [&](const PieceItemPtr& r) {  // held and not tapped back since
+      return std::find(gm->RemoveItemList.begin(), gm->RemoveItemList.end(), r) == gm->RemoveItemList.end() &&
+             std::find(gone.begin(), gone.end(), r) == gone.end();
+    };
+    for (auto& r : gm->PropRemoveItemList)
+      if (inRow(r)) ++where[r.get()];
+    for (auto& r : gone) ++where[r.get()];
+    for (auto& r : dealt_) {
+      int n = where[r.get()];
+      if (n != 1) bad.push_back("a dealt piece is in " + std::to_string(n) + " places");
+    }
+    if (where.size() != dealt_.size()) bad.push_back("a piece appeared that was never dealt");
+    if (phase == RemoveGamePetState::Common) {
+      std::map<int32_t, int> count;
+      for (auto* list : {&gm->PieceItemList, &gm->HardItemList, &gm->RemoveItemList})
+        for (auto& r : *list) ++count[r->Image_Type];
+      for (auto& r : gm->PropRemoveItemList)
+        if (inRow(r)) ++count[r->Image_Type];
+      for (auto& [picture, n] : count)
+        if (n % 3 != 0) bad.push_back("picture " + std::to_string(picture) + " occurs " + std::to_string(n) + " times");
+    }
+  }
+  return bad;
+}
+
+}  // namespace tr

@@ -1,0 +1,28 @@
+// Debug checks of the game's invariants, run on every frame of bot games and soak tests.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/GameEnums.h"
+#include "core/PieceItem.h"
+
+namespace tr {
+
+class GameInvariants {
+ public:
+  // Checks the current frame; returns the violations found (empty when all hold).
+  std::vector<std::string> Check();
+  uint64_t checks() const { return checks_; }
+
+ private:
+  uint64_t generation_ = UINT64_MAX;
+  std::vector<PieceItemPtr> dealt_;
+  bool haveDeal_ = false;
+  RemoveGamePetState lastPhase_ = RemoveGamePetState::Common;
+  bool havePhase_ = false;
+  uint64_t checks_ = 0;
+};
+
+}  // namespace tr

@@ -1,0 +1,107 @@
+#include "core/RemoveGameManager.h"
+
+#include "data/DataManager.h"
+#include "data/GameData.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace tr {
+
+namespace {
+NodeRef gInstanceNode;
+}
+
+RemoveGameManager* RemoveGameManager::Instance() {
+  if (Node* n = gInstanceNode.get())
+    if (auto* m = n->GetComponent<RemoveGameManager>()) return m;
+  Node* n = Engine::Current().persistent()->CreateChild("RemoveGameManager");
+  auto* m = n->AddComponent<RemoveGameManager>();
+  gInstanceNode = n;
+  m->Awake();
+  return m;
+}
+
+bool RemoveGameManager::Exists() { return gInstanceNode.get() != nullptr; }
+
+RemoveGameManager::RemoveGameManager() = default;
+
+void RemoveGameManager::Awake() {
+  GetProp = false;
+  Level = 20;
+  PetLvMax = 1;
+  canUseRemoveProp = canUseRevocationProp = canUseShuffleProp = true;
+  auto& bus = Engine::Current().bus();
+  bus.Subscribe<RemoveGameMovePieceItem>(node(), [this](const RemoveGameMovePieceItem& m) { MovePieceItem(m.PieceItem, m.Go.get()); });
+  bus.Subscribe<RemoveGameUseProp>(node(), [this](const RemoveGameUseProp& m) { UseProp(m.RemoveGameProp); });
+  bus.Subscribe<RemoveGameReStartGame>(node(), [this](const RemoveGameReStartGame& m) { ReStartGame(m.Level); });
+  bus.Subscribe<RemoveGameStartGame>(node(), [this](const RemoveGameStartGame& m) { InitStartGame(m.Level); });
+  bus.Subscribe<RemoveGameGetProp>(node(), [this](const RemoveGameGetProp&) { GetPropHandle(); });
+  bus.Subscribe<RemoveGamePetDie>(node(), [this](const RemoveGamePetDie& m) { PetDie(m.Pet.get(), m.PetPieceItem, m.IsBoss); });
+  for (int32_t k = 0; k < 16; ++k) ImageNumDic[static_cast<PieceImageType>(k)] = 0;
+}
+
+void RemoveGameManager::Update(float) {
+  // Debug key: straight to the battle. Only while a puzzle is on the screen, so a stray K on
+  // the main screen or in a running battle does not start a second one.
+  if (Engine::Current().input().GetKeyDown("k") && MainArea.get() && RemoveGamePetState == tr::RemoveGamePetState::Common) {
+    PassLevel = false;
+    battleRoutine_ = StartRoutine(node(), StartBattle());
+  }
+}
+
+void RemoveGameManager::InitStartGame(int level) {
+  // A battle or a change of level still waiting from the game before must not reach into this one.
+  battleRoutine_.Stop();
+  level2Routine_.Stop();
+  battleDecided_ = false;
+  picks_.clear();
+  ++boardGeneration_;
+  boardCleared_ = false;
+  removedInTriples_.clear();
+  RemoveGamePetState = tr::RemoveGamePetState::Common;
+  GameLevel = level;
+  GetProp = false;
+  if (level == 1) canUseRemoveProp = canUseRevocationProp = canUseShuffleProp = true;
+}
+
+void RemoveGameManager::ReStartGame(int) {
+  if (auto* data = DataManager().GetData<GameData>()) data->ChangeChallengeNum();
+  ClearData();
+  Engine::Current().bus().Send(RemoveGameStartGame{1});
+}
+
+void RemoveGameManager::ClearData() {
+  auto clearArea = [](NodeRef& area) {
+    if (Node* a = area.get()) a->DestroyChildren();
+  };
+  PieceItemList.clear();
+  GetProp = false;
+  clearArea(MainArea);
+  HardItemList.clear();
+  clearArea(HardArea);
+  RemoveItemList.clear();
+  RemoveObjList.clear();
+  clearArea(RemoveArea);
+  PropRemoveItemList.clear();
+  PropRemoveObjList.clear();
+  clearArea(PropRemoveArea);
+  PetItemList.clear();
+  PetObjList.clear();
+  clearArea(BattleArea);
+  PetLvMax = 1;
+  picks_.clear();
+  boardCleared_ = true;
+}
+
+Vec2 RemoveGameManager::SlotPosition(size_t index) const {
+  return {PieceDis * static_cast<float>(index) + PieceDis * -3.f, 0};
+}
+
+Vec2 RemoveGameManager::HoldingPosition(size_t index) const { return {PieceDis * static_cast<float>(index) - PieceDis, 0}; }
+
+TweenHandle RemoveGameManager::MoveToSlot(Node* go, size_t index) {
+  if (!go) return nullptr;
+  return DOAnchorPos(go, SlotPosition(index), PieceMoveTime);
+}
+
+}  // namespace tr

@@ -1,0 +1,50 @@
+// The game-over screen, opened over the game screen when the last pet falls: how much the boss's
+// saved hit points went down, the attempts made for the captive princess, and her picture.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Panel.h"
+#include "platform/Resources.h"
+
+namespace tr {
+
+class Button;
+class Image;
+class Text;
+
+struct RemoveGameOverPanelData : PanelData {
+  // What this game took off the boss's saved hit points.
+  float BossHp = 0;
+};
+
+class RemoveGameOverPanel : public Panel<RemoveGameOverPanel> {
+ public:
+  static constexpr std::string_view Name = "RemoveGameOverPanel";
+
+  Image* Princess_Cry = nullptr;
+  Button* ReturnMain_Button = nullptr;
+  Button* Restart_Button = nullptr;
+  Text* ChangeNum = nullptr;
+  Text* Hp_Text = nullptr;
+
+  void OnInit(std::shared_ptr<PanelData> data) override;
+  void OnOpen(std::shared_ptr<PanelData> data) override;
+
+  // "-" and the loss with two decimals: 3.6 -> "-3.60", 0 -> "-0.00".
+  static std::string HpText(float bossHp);
+  // "Current Challenges:" and the count, no space.
+  static std::string ChangeNumText(int32_t count);
+
+ private:
+  void ShowPrincess();
+  void OnReturnMainClick();
+  void OnRestartClick();
+
+  ResLoader loader_;
+  std::shared_ptr<RemoveGameOverPanelData> data_;
+};
+
+}  // namespace tr

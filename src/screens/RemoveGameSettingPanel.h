@@ -1,0 +1,47 @@
+// The settings dialog: music on/off (kept in the saved record), restart the running game (only
+// when the game screen opened it), quit the application, or just close.
+#pragma once
+#include <memory>
+#include <string_view>
+
+#include "platform/Panel.h"
+
+namespace tr {
+
+class Button;
+class Image;
+class Text;
+
+struct RemoveGameSettingPanelData : PanelData {
+  // True when the main screen opened the dialog: there is no game to restart then.
+  bool IsMainPanel = false;
+};
+
+class RemoveGameSettingPanel : public Panel<RemoveGameSettingPanel> {
+ public:
+  static constexpr std::string_view Name = "RemoveGameSettingPanel";
+
+  Button* BlackBG_Button = nullptr;
+  Button* Music_Button = nullptr;
+  Image* CloseMusic_Image = nullptr;
+  Text* Music_Text = nullptr;
+  Button* ReStart_Button = nullptr;
+  Button* Exit_Button = nullptr;
+  Button* Close_Button = nullptr;
+
+  void OnInit(std::shared_ptr<PanelData> data) override;
+  void OnOpen(std::shared_ptr<PanelData> data) override;
+
+  // Flips the saved music switch (and the volume), then shows the new state.
+  void MusicButtonOnClick();
+
+ private:
+  // Shows the saved switch, never what the dialog showed last time.
+  void ShowMusic();
+  void OnReStartClick();
+  void OnExitClick();
+
+  std::shared_ptr<RemoveGameSettingPanelData> data_;
+};
+
+}  // namespace tr

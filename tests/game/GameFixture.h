@@ -1,0 +1,84 @@
+// Boots the real game headless in a fresh save folder and plays it through the script runner's
+// commands, as a player would: taps, keys and time.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/GameApp.h"
+#include "app/StateDump.h"
+#include "core/RemoveGameManager.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/ScriptRunner.h"
+#include "screens/GameManager.h"
+
+namespace tr::test {
+
+inline std::filesystem::path FreshDir(const std::string& tag) {
+  static int counter = 0;
+  auto dir = std::filesystem::temp_directory_path() /
+             ("tile-rescue-test-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saveDir_ = FreshDir("game");
+    Log::SetEcho(false);
+    Log::SetCapture(true);
+    Log::TakeCaptured();
+    Boot(seed_);
+  }
+  void TearDown() override {
+    runner_.reset();
+    engine_.reset();
+    Log::SetCapture(false);
+    std::filesystem::remove_all(saveDir_);
+  }
+  // A new program start on the same save folder.
+  void Boot(uint64_t seed) {
+    runner_.reset();
+    engine_.reset();
+    EngineConfig config;
+    config.assetDir = TILE_ASSET_DIR;
+    config.saveDir = saveDir_;
+    config.seed = seed;
+    engine_ = std::make_unique<Engine>(config);
+    BootGame(*engine_);
+    runner_ = std::make_unique<ScriptRunner>(*engine_, 1.0f / 60.0f);
+    AddGameCommands(*runner_);
+    Run("frames 1");
+  }
+  // Runs script lines; fails the test on a script error.
+  void Run(const std::string& lines) {
+    std::istringstream in(lines);
+    std::string line;
+    std::ostringstream out;
+    while (std::getline(in, line)) {
+      std::string err = runner_->Execute(line, out);
+      ASSERT_EQ(err, "") << "script line: " << line;
+    }
+  }
+  std::string Try(const std::string& line) {
+    std::ostringstream out;
+    return runner_->Execute(line, out);
+  }
+  nlohmann::json State() { return runner_->State(); }
+  void StartGame() { Run("tap RemoveGameMainPanel/Start_Button\nframes 1"); }
+  RemoveGameManager* gm() { return RemoveGameManager::Instance(); }
+  Engine& engine() { return *engine_; }
+
+  uint64_t seed_ = 7;
+  std::filesystem::path saveDir_;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<ScriptRunner> runner_;
+};
+
+}  // namespace tr::test

@@ -1,0 +1,237 @@
+// The props and the level-2 deal, through the real game.
+#include <map>
+
+#include "GameFixture.h"
+#include "board/Piece.h"
+#include "board/RemoveGamePanel.h"
+
+namespace tr::test {
+namespace {
+
+class PropsTest : public GameTest {
+ protected:
+  void Earn() { engine().bus().Send(RemoveGameGetProp{}); }
+  // Picks free board pieces after giving them these pictures, one by one.
+  void PickPictures(const std::vector<int>& pictures) {
+    for (int picture : pictures) {
+      auto& list = gm()->PieceItemList;
+      bool done = false;
+      for (size_t i = 0; i < list.size() && !done; ++i)
+        if (list[i]->CanMove && list[i]->CanOnClick) {
+          list[i]->Image_Type = picture;
+          Run("tap-piece board " + std::to_string(i));
+          done = true;
+        }
+      ASSERT_TRUE(done);
+    }
+  }
+  std::vector<int> Slots() { return State()["slots"].get<std::vector<int>>(); }
+  float HeldX(size_t i) { return gm()->PropRemoveObjList[i].get()->rect.anchoredPosition.x; }
+  void StartLevelTwo() {
+    gm()->ClearData();
+    engine().bus().Send(RemoveGameStartGame{2});
+    Run("frames 1");
+  }
+};
+
+TEST_F(PropsTest, RemoveAndShuffleAskForTheVideoUntilEarned) {
+  StartGame();
+  PickPictures({1});
+  Run("tap RemoveGamePanel/RemoveProp");
+  auto s = State();
+  EXPECT_NE(std::find(s["panels"].begin(), s["panels"].end(), "GetPropPanel"), s["panels"].end());
+  EXPECT_EQ(s["slots"].size(), 1u) << "nothing else happens";
+  EXPECT_TRUE(s["props"]["canUseRemoveProp"].get<bool>());
+}
+
+TEST_F(PropsTest, RemoveWithOnePieceAndWithFive) {
+  StartGame();
+  Earn();
+  PickPictures({4});
+  Run("wait 0.6\ntap RemoveGamePanel/RemoveProp\nwait 0.6");
+  EXPECT_TRUE(Slots().empty());
+  EXPECT_EQ(State()["held"], nlohmann::json::array({4}));
+  EXPECT_FLOAT_EQ(HeldX(0), -77.f);
+  EXPECT_FALSE(State()["props"]["canUseRemoveProp"].get<bool>());
+
+  Run("tap RemoveGamePanel/Setting_Button\ntap RemoveGameSettingPanel/ReStart_Button\nframes 1");
+  Earn();
+  PickPictures({0, 0, 1, 2, 3});  // A A B C D
+  Run("wait 0.6\ntap RemoveGamePanel/RemoveProp\nwait 0.6");
+  EXPECT_EQ(State()["held"], nlohmann::json::array({0, 0, 1}));
+  for (size_t j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(HeldX(j), -77.f + 77.f * static_cast<float>(j));
+  EXPECT_EQ(Slots(), (std::vector<int>{2, 3}));
+  EXPECT_FLOAT_EQ(gm()->RemoveObjList[0].get()->rect.anchoredPosition.x, -231.f);
+  EXPECT_FLOAT_EQ(gm()->RemoveObjList[1].get()->rect.anchoredPosition.x, -154.f);
+
+  // The held B goes back next to nothing of its kind: slot 2; a second tap does nothing.
+  Run("tap-piece held 2\nwait 0.6");
+  EXPECT_EQ(Slots(), (std::vector<int>{2, 3, 1}));
+  EXPECT_FLOAT_EQ(HeldX(0), -77.f);
+  EXPECT_FLOAT_EQ(HeldX(1), 0.f);
+  Run("tap-piece held 2");
+  EXPECT_EQ(Slots().size(), 3u);
+
+  // Two held A and one more A complete a triple as usual.
+  PickPictures({0});
+  Run("tap-piece held 0\ntap-piece held 1");
+  EXPECT_EQ(Slots(), (std::vector<int>{2, 3, 1}));
+  Run("wait 0.6");
+  EXPECT_EQ(gm()->PetItemList.size(), 1u);
+}
+
+TEST_F(PropsTest, UndoSendsTheLatestPickStillInTheBarBackWhereItLay) {
+  StartGame();
+  auto& list = gm()->PieceItemList;
+  // Remember the first free piece, pick it and one more.
+  size_t first = 0;
+  while (!list[first]->CanMove) ++first;
+  auto record = list[first];
+  Vec2 where{};
+  for (auto& c : gm()->MainArea.get()->children())
+    if (c->name != "" && c->GetComponent<Piece>() && c->GetComponent<Piece>()->PieceItem == record) where = c->rect.anchoredPosition;
+  record->Image_Type = 5;
+  Run("tap-piece board " + std::to_string(first) + "\nwait 0.6");
+  PickPictures({6});
+  // The latest pick (6) goes back.
+  Run("tap RemoveGamePanel/RevocationProp\nwait 0.6");
+  EXPECT_EQ(Slots(), (std::vector<int>{5}));
+  EXPECT_FALSE(State()["props"]["canUseRevocationProp"].get<bool>());
+  ASSERT_EQ(list.size(), 17u);
+  auto back = list.back();
+  EXPECT_EQ(back->Image_Type, 6);
+  EXPECT_TRUE(back->CanOnClick);
+  EXPECT_TRUE(back->CanMove) << "nothing covers a layer-2 piece";
+  // Only once per game.
+  Run("tap RemoveGamePanel/RevocationProp\nwait 0.6");
+  EXPECT_EQ(Slots(), (std::vector<int>{5}));
+  (void)where;
+}
+
+TEST_F(PropsTest, UndoReturnsAPieceToItsPlaceAndCoversWhatLiesBelow) {
+  StartGame();
+  // A layer-2 piece goes to the bar and its layer-1 piece is freed; undo covers it again.
+  auto& list = gm()->PieceItemList;
+  size_t top = 0;
+  while (list[top]->z != 2) ++top;
+  auto record = list[top];
+  PieceItemPtr below;
+  for (auto& r : list)
+    if (r->z == 1 && r->x == record->x && r->y == record->y) below = r;
+  Node* node = nullptr;
+  for (auto& c : gm()->MainArea.get()->children())
+    if (auto* p = c->GetComponent<Piece>(); p && p->PieceItem == record) node = c.get();
+  ASSERT_TRUE(node && below);
+  Vec2 home = node->rect.anchoredPosition;
+  Run("tap-piece board " + std::to_string(top) + "\nwait 0.6");
+  EXPECT_TRUE(below->CanMove);
+  Run("tap RemoveGamePanel/RevocationProp\nwait 0.6");
+  EXPECT_FALSE(below->CanMove);
+  EXPECT_EQ(node->parent(), gm()->MainArea.get());
+  EXPECT_FLOAT_EQ(node->rect.anchoredPosition.x, home.x);
+  EXPECT_FLOAT_EQ(node->rect.anchoredPosition.y, home.y);
+  EXPECT_TRUE(Slots().empty());
+}
+
+TEST_F(PropsTest, NoPropActsWithAnEmptyBarExceptShuffleAndNoneInTheBattle) {
+  StartGame();
+  Earn();
+  Run("tap RemoveGamePanel/RemoveProp\ntap RemoveGamePanel/RevocationProp");
+  auto s = State();
+  EXPECT_TRUE(s["props"]["canUseRemoveProp"].get<bool>());
+  EXPECT_TRUE(s["props"]["canUseRevocationProp"].get<bool>());
+  std::map<int, int> before;
+  for (auto& p : s["board"]) ++before[p["image"].get<int>()];
+  Run("tap RemoveGamePanel/ShuffleProp\nwait 0.6");
+  s = State();
+  EXPECT_FALSE(s["props"]["canUseShuffleProp"].get<bool>());
+  std::map<int, int> after;
+  for (auto& p : s["board"]) ++after[p["image"].get<int>()];
+  EXPECT_EQ(before, after);
+  // After the battle starts, no prop acts.
+  Run("tap RemoveGamePanel/Setting_Button\ntap RemoveGameSettingPanel/ReStart_Button\nframes 1");
+  Earn();
+  PickPictures({3});
+  Run("key k\ntap RemoveGamePanel/RemoveProp\ntap RemoveGamePanel/RevocationProp");
+  s = State();
+  EXPECT_TRUE(s["props"]["canUseRemoveProp"].get<bool>());
+  EXPECT_TRUE(s["props"]["canUseRevocationProp"].get<bool>());
+}
+
+TEST_F(PropsTest, PropsComeBackAfterARestartButNotAtLevelTwo) {
+  StartGame();
+  Earn();
+  PickPictures({2});
+  Run("tap RemoveGamePanel/RemoveProp\ntap RemoveGamePanel/ShuffleProp");
+  EXPECT_FALSE(State()["props"]["canUseRemoveProp"].get<bool>());
+  StartLevelTwo();
+  auto s = State();
+  EXPECT_FALSE(s["props"]["canUseRemoveProp"].get<bool>());
+  EXPECT_FALSE(s["props"]["canUseShuffleProp"].get<bool>());
+  EXPECT_TRUE(s["props"]["panelGetProp"].get<bool>()) << "what was earned in level 1 stays";
+  EXPECT_FALSE(s["props"]["getProp"].get<bool>());
+  Run("tap RemoveGamePanel/Setting_Button\ntap RemoveGameSettingPanel/ReStart_Button\nframes 1");
+  s = State();
+  EXPECT_TRUE(s["props"]["canUseRemoveProp"].get<bool>());
+  EXPECT_TRUE(s["props"]["canUseShuffleProp"].get<bool>());
+  EXPECT_FALSE(s["props"]["panelGetProp"].get<bool>());
+}
+
+TEST_F(PropsTest, ShuffleKeepsTheBoardAndTheStacksApart) {
+  StartGame();
+  StartLevelTwo();
+  auto multiset = [](const nlohmann::json& list) {
+    std::map<int, int> m;
+    for (auto& p : list) ++m[p["image"].get<int>()];
+    return m;
+  };
+  auto s = State();
+  auto board = multiset(s["board"]), hard = multiset(s["hard"]);
+  gm()->UseProp(RemoveGameProp::ShuffleProp);
+  Run("wait 0.6");
+  s = State();
+  EXPECT_EQ(multiset(s["board"]), board);
+  EXPECT_EQ(multiset(s["hard"]), hard);
+}
+
+TEST_F(PropsTest, LevelTwoDealHoldsItsInvariantsOverManySeeds) {
+  StartGame();
+  int refreshes = 0;
+  Node* probe = engine().persistent()->CreateChild("Probe");
+  engine().bus().Subscribe<RemoveGameRefreshPieceItem>(probe, [&](const RemoveGameRefreshPieceItem&) { ++refreshes; });
+  size_t smallest = 1000, largest = 0;
+  for (uint64_t seed = 1; seed <= 60; ++seed) {
+    engine().random().Seed(seed);
+    refreshes = 0;
+    StartLevelTwo();
+    auto s = State();
+    auto& board = s["board"];
+    smallest = std::min(smallest, board.size());
+    largest = std::max(largest, board.size());
+    EXPECT_EQ(refreshes, 3) << "seed " << seed;
+    EXPECT_EQ(board.size() % 3, 0u) << "seed " << seed;
+    EXPECT_LE(board.size(), 330u);
+    int layer0 = 0;
+    std::map<int, int> pictures;
+    for (auto& p : board) {
+      int x = p["x"], y = p["y"], z = p["z"];
+      layer0 += z == 0;
+      if (z == 1 || z == 3) EXPECT_FALSE(x == 0 && (y == 0 || y == 1)) << "seed " << seed;
+      EXPECT_LT(p["image"].get<int>(), 16);
+      ++pictures[p["image"].get<int>()];
+    }
+    EXPECT_EQ(layer0, 6);
+    ASSERT_EQ(s["hard"].size(), 24u);
+    for (auto& p : s["hard"]) {
+      ++pictures[p["image"].get<int>()];
+      EXPECT_EQ(p["canMove"].get<bool>(), p["z"] == 11) << "seed " << seed;
+    }
+    for (auto& [picture, n] : pictures) EXPECT_EQ(n % 3, 0) << "seed " << seed << " picture " << picture;
+    auto* panel = engine().panels().Get<RemoveGamePanel>();
+    EXPECT_TRUE(panel->typeList.empty() && panel->typeList2.empty() && panel->typeList3.empty()) << "pools used up";
+  }
+  EXPECT_LT(smallest, largest);
+}
+
+}  // namespace
+}  // namespace tr::test

@@ -1,0 +1,326 @@
+// Offscreen rendering of small scenes built in code, checked on the pixels that matter.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/UI.h"
+#include "platform/sdl/Offscreen.h"
+
+namespace tr::sdl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Canvas units to pixels of a 720 x 1280 output (one pixel a unit).
+int Px(float x) { return static_cast<int>(std::floor(x + 360)); }
+int Py(float y) { return static_cast<int>(std::floor(640 - y)); }
+
+bool Near(Rgba p, int r, int g, int b, int tolerance = 4) {
+  return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
+}
+
+::testing::AssertionResult SameColour(Rgba a, Rgba b, int tolerance = 4) {
+  if (Near(a, b.r, b.g, b.b, tolerance)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << int(a.r) << "," << int(a.g) << "," << int(a.b) << ") vs (" << int(b.r)
+                                       << "," << int(b.g) << "," << int(b.b) << ")";
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    resources_ = new Resources(TILE_ASSET_DIR);
+    resources_->Init();
+    renderer_ = CreateOffscreenRenderer(*resources_).release();
+  }
+  static void TearDownTestSuite() {
+    delete renderer_;
+    delete resources_;
+    renderer_ = nullptr;
+    resources_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(renderer_, nullptr) << "the offscreen renderer must start without a display";
+    engine_ = std::make_unique<Engine>(EngineConfig{TILE_ASSET_DIR, fs::temp_directory_path() / "tile-sdl-test", 1});
+    scene_ = engine_->uiRoot()->CreateChild("Scene");
+    scene_->rect.anchorMin = {0, 0};
+    scene_->rect.anchorMax = {1, 1};
+    scene_->rect.sizeDelta = {0, 0};
+    Add(scene_, "Sky", {0, 0}, {720, 1280}, "Ui/Sky");
+  }
+
+  static Node* Add(Node* parent, const char* name, Vec2 pos, Vec2 size, std::string sprite, Color color = {}) {
+    Node* n = parent->CreateChild(name);
+    n->rect.anchoredPosition = pos;
+    n->rect.sizeDelta = size;
+    auto* img = n->AddComponent<Image>();
+    img->sprite = std::move(sprite);
+    img->color = color;
+    return n;
+  }
+
+  Pixmap Shoot(const char* file = nullptr) {
+    renderer_->Render(engine_->root());
+    if (file) {
+      EXPECT_TRUE(renderer_->SavePng(fs::temp_directory_path() / file));
+    }
+    Pixmap p;
+    EXPECT_TRUE(ReadPixels(*renderer_, &p));
+    return p;
+  }
+
+  static Rgba At(const Pixmap& p, float x, float y) { return p.at(Px(x), Py(y)); }
+
+  static Resources* resources_;
+  static Renderer* renderer_;
+  std::unique_ptr<Engine> engine_;
+  Node* scene_ = nullptr;
+};
+
+Resources* RenderTest::resources_ = nullptr;
+Renderer* RenderTest::renderer_ = nullptr;
+
+TEST_F(RenderTest, EveryShippedGlyphComesFromTheEmojiFont) {
+  const AtlasStats* stats = AtlasStatsOf(*renderer_);
+  ASSERT_NE(stats, nullptr);
+  EXPECT_GE(stats->glyphs, 18 + 2 + 8);
+  EXPECT_EQ(stats->fallbacks, 0) << "a manifest glyph the font does not have";
+}
+
+// The showcase scene: emoji on tiles, a rotated and a mirrored picture, tinted shapes, text.
+TEST_F(RenderTest, SceneShowsColourEmojiMirrorsRotationsTintsAndText) {
+  Node* tray = Add(scene_, "Tray", {0, -470}, {640, 110}, "Ui/Tray");
+  for (int i = 0; i < 7; ++i) Add(tray, "Slot", {-270.f + 90 * i, 0}, {80, 86}, "Ui/Slot");
+  for (int i = 0; i < 18; ++i) {
+    const Vec2 at{-270.f + 90 * (i % 7), 60 - 95.f * static_cast<float>(i / 7)};
+    Add(scene_, "Shadow", {at.x + 3, at.y - 5}, {80, 82}, "Ui/TileShadow");
+    Node* tile = Add(scene_, "Tile", at, {77, 77.5f}, "Ui/Tile");
+    Add(tile, "Icon", {0, 2}, {64, 64}, "Game/RemoveGame/" + std::to_string(i));
+  }
+  Add(scene_, "Dragon", {-200, 330}, {128, 128}, "Game/Boss/Boss2");
+  Node* mirrored = Add(scene_, "DragonMirrored", {0, 330}, {128, 128}, "Game/Boss/Boss2");
+  mirrored->rect.localEulerAngles = {0, 180, 0};
+  Node* bar = Add(scene_, "Bar", {230, 330}, {240, 24}, "Ui/White", {0.9f, 0.3f, 0.3f, 1});
+  bar->rect.localEulerAngles = {0, 0, 90};
+  Add(scene_, "Boss", {-200, 520}, {150, 150}, "Game/Boss/Boss1");
+  Add(scene_, "Princess", {200, 520}, {150, 150}, "Game/Princess/1");
+  Add(scene_, "Tint", {280, -300}, {100, 100}, "Ui/White", {0.2f, 0.4f, 0.8f, 1});
+  Node* button = Add(scene_, "Button", {-120, -590}, {220, 80}, "Ui/Button");
+  auto* label = button->AddComponent<Text>();
+  label->text = "Play";
+  label->fontSize = 40;
+  label->bold = true;
+  label->color = {1, 1, 1, 1};
+  label->outline = {0.45f, 0.2f, 0.05f, 1};
+  Node* panel = Add(scene_, "Panel", {150, -590}, {260, 90}, "Ui/Panel");
+  auto* text = panel->AddComponent<Text>();
+  text->text = "Tile Rescue";
+  text->fontSize = 36;
+
+  const Pixmap shot = Shoot("tile-rescue-sdl-scene.png");
+  ASSERT_EQ(shot.width(), 720);
+  ASSERT_EQ(shot.height(), 1280);
+
+  // The emoji is in colour (the font's bitmaps, not a white mask).
+  EXPECT_TRUE(shot.Crop(Px(-264), Py(394), 128, 128).HasColour(60));
+
+  // Mirrored about y: each row of the mirrored dragon is the original's row reversed. Compared
+  // unmirrored, the same rows differ, so the check has teeth.
+  const Pixmap a = shot.Crop(Px(-264), Py(394), 128, 128), b = shot.Crop(Px(-64), Py(394), 128, 128);
+  double mirrorDiff = 0, plainDiff = 0;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      const Rgba p = a.at(x, y), m = b.at(127 - x, y), q = b.at(x, y);
+      mirrorDiff += std::abs(p.r - m.r) + std::abs(p.g - m.g) + std::abs(p.b - m.b);
+      plainDiff += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+    }
+  mirrorDiff /= 128 * 128 * 3;
+  plainDiff /= 128 * 128 * 3;
+  EXPECT_LT(mirrorDiff, 6.0);
+  EXPECT_GT(plainDiff, 3 * mirrorDiff + 5);
+
+  // Turned a quarter about z, the 240 x 24 bar stands upright.
+  EXPECT_TRUE(SameColour(At(shot, 230, 330 + 100), {230, 77, 77, 255}));
+  EXPECT_FALSE(SameColour(At(shot, 230 + 100, 330), {230, 77, 77, 255}, 30));
+
+  // A white picture takes the tint exactly.
+  EXPECT_TRUE(SameColour(At(shot, 280, -300), {51, 102, 204, 255}, 2));
+
+  // Text: dark glyph pixels inside the panel, their box centred on it.
+  int minX = 720, maxX = -1;
+  for (int y = Py(-570); y < Py(-610); ++y)
+    for (int x = Px(30); x < Px(270); ++x)
+      if (shot.at(x, y).r < 110) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+      }
+  ASSERT_GE(maxX, 0) << "no text drawn";
+  EXPECT_NEAR((minX + maxX) / 2.0, Px(150), 6);
+  EXPECT_GT(maxX - minX, 120);
+}
+
+TEST_F(RenderTest, RoundedTileKeepsItsCornersAndBorderWhenStretched) {
+  Add(scene_, "Square", {-200, 0}, {100, 100}, "Ui/Tile");
+  Add(scene_, "Wide", {100, 0}, {400, 100}, "Ui/Tile");
+  const Pixmap shot = Shoot();
+  const Rgba sky = At(shot, 0, 200);
+  for (float left : {-250.f, -100.f}) {
+    SCOPED_TRACE(left);
+    EXPECT_TRUE(SameColour(At(shot, left + 1, 49), At(shot, left + 1, 200), 12)) << "the corner is cut round";
+    EXPECT_TRUE(SameColour(At(shot, left + 1, 0), {191, 138, 78, 255}, 30)) << "the border";
+    // A stretched (not 9-slice) picture would have a border four times as thick on the wide tile.
+    EXPECT_GT(At(shot, left + 7, 0).r, 230);
+    EXPECT_GT(At(shot, left + 7, 0).g, 210);
+  }
+  EXPECT_FALSE(SameColour(At(shot, -200, 0), sky, 10));
+}
+
+TEST_F(RenderTest, InactiveNodesAndDisabledImagesAreNotDrawn) {
+  Node* hidden = Add(scene_, "Hidden", {-200, 0}, {100, 100}, "Ui/White", {1, 0, 0, 1});
+  hidden->SetActive(false);
+  Node* shell = Add(scene_, "Shell", {100, 0}, {200, 200}, "Ui/White", {1, 0, 0, 1});
+  shell->GetComponent<Image>()->enabled = false;
+  Add(shell, "Kernel", {0, 0}, {50, 50}, "Ui/White", {0, 1, 0, 1});
+  Node* clear = Add(scene_, "Clear", {-200, 300}, {100, 100}, "Ui/White", {1, 0, 0, 0});
+  (void)clear;
+  const Pixmap shot = Shoot();
+  const Rgba sky = At(shot, 0, -400);
+  EXPECT_FALSE(Near(At(shot, -200, 0), 255, 0, 0, 40));
+  EXPECT_FALSE(Near(At(shot, 100 + 70, 0), 255, 0, 0, 40)) << "a disabled image hides itself";
+  EXPECT_TRUE(Near(At(shot, 100, 0), 0, 255, 0)) << "but not its children";
+  EXPECT_FALSE(Near(At(shot, -200, 300), 255, 0, 0, 40));
+  (void)sky;
+}
+
+TEST_F(RenderTest, PressedButtonIsDarkerForAFewFrames) {
+  Node* pressed = Add(scene_, "Pressed", {-150, 0}, {100, 100}, "Ui/White");
+  Node* idle = Add(scene_, "Idle", {150, 0}, {100, 100}, "Ui/White");
+  auto* button = pressed->AddComponent<Button>();
+  idle->AddComponent<Button>();
+  engine_->Frame(1 / 60.f);
+  button->Click();
+  Pixmap shot = Shoot();
+  EXPECT_TRUE(Near(At(shot, -150, 0), 217, 217, 217, 3));
+  EXPECT_TRUE(Near(At(shot, 150, 0), 255, 255, 255, 1));
+  for (int i = 0; i < 10; ++i) engine_->Frame(1 / 60.f);
+  shot = Shoot();
+  EXPECT_TRUE(Near(At(shot, -150, 0), 255, 255, 255, 1));
+}
+
+TEST_F(RenderTest, UnknownPictureDrawsAPlaceholderAndSaysSoOnce) {
+  Add(scene_, "Missing", {0, 0}, {128, 128}, "Nope/Nothing");
+  Log::TakeCaptured();
+  Log::SetCapture(true);
+  Shoot();
+  const Pixmap shot = Shoot();
+  Log::SetCapture(false);
+  const auto lines = Log::TakeCaptured();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Nope/Nothing"), std::string::npos);
+  const Rgba p = At(shot, -40, 40);
+  EXPECT_GT(p.r, 100);
+  EXPECT_LT(p.g, 80);
+  EXPECT_GT(p.b, 100);
+}
+
+TEST_F(RenderTest, PreserveAspectFitsTheGlyphInsideAWideRectangle) {
+  Node* n = Add(scene_, "Wide", {0, 0}, {400, 100}, "Game/RemoveGame/3");
+  n->GetComponent<Image>()->preserveAspect = true;
+  const Pixmap shot = Shoot();
+  const Rgba sky = At(shot, -300, 0);  // outside the rectangle, same height (the sky is a gradient)
+  EXPECT_TRUE(SameColour(At(shot, -150, 0), sky, 2)) << "left of the fitted square";
+  EXPECT_TRUE(SameColour(At(shot, 150, 0), sky, 2)) << "right of the fitted square";
+  EXPECT_FALSE(SameColour(At(shot, 0, 0), sky, 20));
+}
+
+TEST(LetterboxTest, BarsFillWhatTheCanvasDoesNotAtOtherAspects) {
+  Resources resources(TILE_ASSET_DIR);
+  resources.Init();
+  Engine engine(EngineConfig{TILE_ASSET_DIR, fs::temp_directory_path() / "tile-sdl-test", 1});
+  Node* sky = engine.uiRoot()->CreateChild("Sky");
+  sky->rect.sizeDelta = {720, 1280};
+  sky->AddComponent<Image>()->sprite = "Ui/White";
+  struct Case {
+    int w, h;
+    int barX, barY;     // a pixel in a bar
+    int canvasX, canvasY;  // a pixel of the canvas
+  };
+  const Case cases[] = {{900, 1000, 10, 500, 450, 500}, {500, 1200, 250, 10, 250, 600}, {360, 640, -1, -1, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    auto r = CreateOffscreenRenderer(resources, c.w, c.h);
+    ASSERT_NE(r, nullptr);
+    r->Render(engine.root());
+    Pixmap shot;
+    ASSERT_TRUE(ReadPixels(*r, &shot));
+    ASSERT_EQ(shot.width(), c.w);
+    if (c.barX >= 0) {
+      EXPECT_TRUE(Near(shot.at(c.barX, c.barY), 38, 27, 22, 1));
+    }
+    EXPECT_TRUE(Near(shot.at(c.canvasX, c.canvasY), 255, 255, 255, 1));
+  }
+}
+
+TEST(FallbackTest, MissingEmojiFontGivesNumberedTilesAndOneLogLine) {
+  Resources resources(TILE_ASSET_DIR);
+  resources.Init();
+  FontPaths fonts;
+  fonts.emoji = "/nonexistent/NotoColorEmoji.ttf";
+  Log::TakeCaptured();
+  Log::SetCapture(true);
+  auto r = CreateOffscreenRenderer(resources, 720, 1280, fonts);
+  Log::SetCapture(false);
+  const auto lines = Log::TakeCaptured();
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("emoji font"), std::string::npos);
+  const AtlasStats* stats = AtlasStatsOf(*r);
+  EXPECT_EQ(stats->glyphs, 0);
+  EXPECT_GE(stats->fallbacks, 18);
+
+  Engine engine(EngineConfig{TILE_ASSET_DIR, fs::temp_directory_path() / "tile-sdl-test", 1});
+  Node* n = engine.uiRoot()->CreateChild("Piece");
+  n->rect.sizeDelta = {128, 128};
+  n->AddComponent<Image>()->sprite = "Game/RemoveGame/0";  // fallback #d34545, label "1"
+  r->Render(engine.root());
+  EXPECT_TRUE(r->SavePng(fs::temp_directory_path() / "tile-rescue-sdl-fallback.png"));
+  Pixmap shot;
+  ASSERT_TRUE(ReadPixels(*r, &shot));
+  const Rgba side = shot.at(Px(-40), Py(0));  // left of the label
+  EXPECT_TRUE(Near(side, 0xd3 * 9 / 10, 0x45 * 9 / 10, 0x45 * 9 / 10, 16));
+  int white = 0;
+  for (int y = Py(30); y < Py(-30); ++y)
+    for (int x = Px(-20); x < Px(20); ++x) white += shot.at(x, y).r > 240 && shot.at(x, y).g > 240;
+  EXPECT_GT(white, 100) << "the label is drawn on the tile";
+}
+
+TEST(FallbackTest, EmptyManifestStillRenders) {
+  Resources resources(fs::temp_directory_path() / "tile-sdl-no-assets");  // no art.json
+  Log::SetEcho(false);
+  resources.Init();
+  auto r = CreateOffscreenRenderer(resources, 72, 128);
+  Log::SetEcho(true);
+  ASSERT_NE(r, nullptr);
+  Engine engine(EngineConfig{TILE_ASSET_DIR, fs::temp_directory_path() / "tile-sdl-test", 1});
+  Node* n = engine.uiRoot()->CreateChild("Piece");
+  n->AddComponent<Image>()->sprite = "Game/RemoveGame/0";
+  n->AddComponent<Text>()->text = "x";
+  r->Render(engine.root());
+  Pixmap shot;
+  EXPECT_TRUE(ReadPixels(*r, &shot));
+}
+
+TEST(OffscreenTest, BadSizeGivesNoRenderer) {
+  Resources resources(TILE_ASSET_DIR);
+  Log::SetEcho(false);
+  EXPECT_EQ(CreateOffscreenRenderer(resources, 0, 100), nullptr);
+  EXPECT_EQ(CreateOffscreenRenderer(resources, 100, -5), nullptr);
+  Log::SetEcho(true);
+}
+
+}  // namespace
+}  // namespace tr::sdl
