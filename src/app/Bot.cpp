@@ -185,7 +185,7 @@ std::string Bot::Summary(double realSeconds) const {
   return out.str();
 }
 
-int RunBotHeadless(Engine& engine, int games) {
+int RunBotHeadless(Engine& engine, int games, const std::function<void()>& beforeFrame) {
   BootGame(engine);
   Bot bot(engine, games);
   auto t0 = std::chrono::steady_clock::now();
@@ -193,6 +193,7 @@ int RunBotHeadless(Engine& engine, int games) {
   const uint64_t maxFrames = static_cast<uint64_t>(games) * 60ull * 60ull * 20ull;
   while (!bot.done() && !engine.quitRequested() && engine.frameCount() < maxFrames) {
     bot.BeforeFrame();
+    if (beforeFrame) beforeFrame();
     engine.Frame(1.0f / 60.0f);
     bot.AfterFrame();
   }

@@ -3,6 +3,7 @@
 // next attempt. It acts only through buttons, as a player's taps do.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,6 @@ class Bot {
 
 // Plays `games` attempts headless and prints the summary; returns the exit status (1 when an
 // invariant failed).
-int RunBotHeadless(Engine& engine, int games);
+int RunBotHeadless(Engine& engine, int games, const std::function<void()>& beforeFrame = {});
 
 }  // namespace tr

@@ -6,6 +6,7 @@
 
 #include "app/Bot.h"
 #include "app/GameApp.h"
+#include "app/Replay.h"
 #include "app/StateDump.h"
 #include "platform/Engine.h"
 #include "platform/Frontend.h"
@@ -17,8 +18,16 @@ namespace tr {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-int RunHeadless(Engine& engine, const Options& options) {
-  if (options.bot) return RunBotHeadless(engine, options.games);
+int RunHeadless(Engine& engine, const Options& options, const Recording* replay) {
+  std::unique_ptr<Recorder> recorder;
+  if (!options.record.empty()) {
+    recorder = std::make_unique<Recorder>(engine, options.record, engine.config().seed, options.ads);
+    if (!recorder->ok()) return 1;
+  }
+  auto beforeFrame = [&] {
+    if (recorder) recorder->BeforeFrame();
+  };
+  if (options.bot) return RunBotHeadless(engine, options.games, beforeFrame);
   BootGame(engine);
   std::unique_ptr<Renderer> renderer;
   auto shoot = [&](const std::string& file) {
@@ -30,6 +39,18 @@ int RunHeadless(Engine& engine, const Options& options) {
   ScriptRunner runner(engine, kStep);
   AddGameCommands(runner);
   runner.screenshotHook = shoot;
+  runner.frameHook = [&] {
+    beforeFrame();
+    engine.Frame(kStep);
+  };
+  if (replay) {
+    // The recorded run first, frame by frame; a script given with it runs after its last frame.
+    Replayer player(*replay);
+    while (!player.finished(engine)) {
+      player.BeforeFrame(engine);
+      engine.Frame(kStep);
+    }
+  }
   if (!options.script.empty()) {
     if (options.script == "-") return runner.Run(std::cin, std::cout);
     std::ifstream in(options.script);
@@ -39,7 +60,7 @@ int RunHeadless(Engine& engine, const Options& options) {
     }
     return runner.Run(in, std::cout);
   }
-  runner.RunFrames(options.screenshot.empty() ? 1 : 30);
+  if (!replay) runner.RunFrames(options.screenshot.empty() ? 1 : 30);
   if (!options.screenshot.empty() && !shoot(options.screenshot)) {
     std::cerr << "screenshot to '" << options.screenshot << "' failed" << std::endl;
     return 1;

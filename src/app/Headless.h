@@ -5,8 +5,10 @@
 namespace tr {
 
 class Engine;
+struct Recording;
 
-int RunHeadless(Engine& engine, const Options& options);
+// With a recording, plays it back first (then the script, if any).
+int RunHeadless(Engine& engine, const Options& options, const Recording* replay = nullptr);
 int RunWindowed(Engine& engine, const Options& options);
 
 }  // namespace tr

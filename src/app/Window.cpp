@@ -9,6 +9,7 @@
 #include "app/DesktopSettings.h"
 #include "app/GameApp.h"
 #include "app/Headless.h"
+#include "app/Replay.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/sdl/SdlAudioDevice.h"
@@ -50,6 +51,8 @@ int RunWindowed(Engine& engine, const Options& options) {
   engine.SetAudioDevice(audio.get());
   AdMob::SetDensityProvider([&window] { return window.Dpi(); });
   BootGame(engine);
+  std::unique_ptr<Recorder> recorder;
+  if (!options.record.empty()) recorder = std::make_unique<Recorder>(engine, options.record, engine.config().seed, options.ads);
   std::unique_ptr<Bot> bot;
   if (options.bot) bot = std::make_unique<Bot>(engine, options.games, /*actionFrames=*/14, /*checkInvariants=*/false);
 
@@ -66,6 +69,7 @@ int RunWindowed(Engine& engine, const Options& options) {
     int steps = 0;
     while (pending >= kStep && steps < kMaxStepsPerFrame) {
       if (bot && !engine.paused()) bot->BeforeFrame();
+      if (recorder && !engine.paused()) recorder->BeforeFrame();
       engine.Frame(static_cast<float>(kStep));
       if (bot && !engine.paused()) bot->AfterFrame();
       pending -= kStep;

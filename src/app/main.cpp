@@ -1,9 +1,13 @@
 // Tile Rescue: windowed by default; --headless for scripts, screenshots and the bot.
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 
 #include "app/Headless.h"
 #include "app/Options.h"
+#include "app/Replay.h"
 #include "ads/AdsConfig.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -22,7 +26,22 @@ int main(int argc, char** argv) {
   }
   if (options->quiet || (options->bot && options->headless)) Log::SetEcho(false);
   if (!options->script.empty()) Log::SetCapture(true);
-  if (!options->screenshot.empty() || !options->script.empty()) options->headless = true;
+  if (!options->screenshot.empty() || !options->script.empty() || !options->replay.empty()) options->headless = true;
+  std::optional<Recording> replay;
+  if (!options->replay.empty()) {
+    replay = LoadRecording(options->replay, &error);
+    if (!replay) {
+      std::cerr << error << std::endl;
+      return 2;
+    }
+    options->seed = replay->seed;
+    options->seedGiven = true;
+    options->ads = replay->ads;
+    // A replay starts from the recorded saves, in a folder of its own unless told otherwise.
+    if (options->saveDir.empty())
+      options->saveDir = std::filesystem::temp_directory_path() / ("tile-rescue-replay-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(options->saveDir / "LocalData.json");
+  }
   EngineConfig config;
   config.assetDir = FindAssetDir(*options);
   config.saveDir = options->saveDir.empty() ? DefaultSaveDir() : options->saveDir;
@@ -33,5 +52,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   Engine engine(config);
-  return options->headless ? RunHeadless(engine, *options) : RunWindowed(engine, *options);
+  if (replay) RestoreSaves(engine, *replay);
+  return options->headless ? RunHeadless(engine, *options, replay ? &*replay : nullptr) : RunWindowed(engine, *options);
 }

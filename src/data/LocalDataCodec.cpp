@@ -35,7 +35,15 @@ bool ReadCount(const json& v, const std::string& where, int32_t& out, std::strin
     out = static_cast<int32_t>(n);
     return true;
   }
-  if (v.is_number_integer()) return Fail(error, where + " is negative");  // signed means < 0 here
+  if (v.is_number_integer()) {
+    // Parsed text gives signed numbers only below 0 (and for "-0"), but a record built in memory,
+    // as EncodeLocalData builds it, holds every count as a signed number.
+    const int64_t n = v.get<int64_t>();
+    if (n < 0) return Fail(error, where + " is negative");
+    if (n > std::numeric_limits<int32_t>::max()) return Fail(error, where + " is too large");
+    out = static_cast<int32_t>(n);
+    return true;
+  }
   return Fail(error, where + " is not a whole number");
 }
 

@@ -84,7 +84,9 @@ void Engine::Frame(float dt) {
   time_ += static_cast<double>(dt);
   // 1. input
   auto taps = input_.taps;
+  inInputPhase_ = true;
   for (Vec2 p : taps) PressButton(ButtonAt(root_.get(), p));
+  inInputPhase_ = false;
   // 2-3. Start, Update
   StartAndUpdate(dt);
   // 4. routines, 5. tweens

@@ -75,6 +75,9 @@ class Engine {
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
 
+  // True while the frame dispatches its taps (presses then come from the input itself).
+  bool inInputPhase() const { return inInputPhase_; }
+
   void RequestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
 
@@ -114,6 +117,7 @@ class Engine {
   uint64_t frame_ = 0;
   bool paused_ = false;
   bool quit_ = false;
+  bool inInputPhase_ = false;
 };
 
 }  // namespace tr

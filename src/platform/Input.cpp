@@ -1,5 +1,6 @@
 #include "platform/Input.h"
 
+#include "platform/Engine.h"
 #include "platform/Node.h"
 #include "platform/UI.h"
 
@@ -31,11 +32,46 @@ Button* ButtonAt(Node* root, Vec2 canvasPoint) {
   return nullptr;
 }
 
+namespace {
+std::function<void(Button*)> gPressObserver;
+}
+
+void SetPressObserver(std::function<void(Button*)> observer) { gPressObserver = std::move(observer); }
+
 bool PressButton(Button* button) {
   if (!button || !button->enabled || !button->interactable) return false;
   if (!button->node() || !button->node()->ActiveInHierarchy() || button->node()->IsDestroyPending()) return false;
+  if (gPressObserver) {
+    auto* e = Engine::TryCurrent();
+    if (!e || !e->inInputPhase()) gPressObserver(button);
+  }
   button->Click();
   return true;
+}
+
+std::string IndexPath(const Node* node) {
+  std::string path;
+  for (const Node* n = node; n && n->parent(); n = n->parent())
+    path = std::to_string(n->SiblingIndex()) + (path.empty() ? "" : "/" + path);
+  return path;
+}
+
+Node* NodeAtIndexPath(Node* root, const std::string& path) {
+  Node* n = root;
+  size_t start = 0;
+  while (n && start < path.size()) {
+    size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    size_t index = 0;
+    for (char c : part) {
+      if (c < '0' || c > '9' || index > 100000) return nullptr;
+      index = index * 10 + static_cast<size_t>(c - '0');
+    }
+    n = n->GetChild(index);
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return n;
 }
 
 }  // namespace tr

@@ -1,6 +1,7 @@
 // Input gathered by the front end (or a script) for one frame.
 #pragma once
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,5 +37,11 @@ Button* ButtonAt(Node* root, Vec2 canvasPoint);
 // Presses a button as a player's tap does: nothing unless its node is active in the hierarchy,
 // the button is enabled and interactable.
 bool PressButton(Button* button);
+// Called for every press made outside a frame's input phase (scripts, the bot), before the
+// button acts; recordings use it. One observer at a time; empty to remove.
+void SetPressObserver(std::function<void(Button*)> observer);
+// Index path of a node from the root ("1/1/0/4"), and back; replays address buttons by it.
+std::string IndexPath(const Node* node);
+Node* NodeAtIndexPath(Node* root, const std::string& path);
 
 }  // namespace tr

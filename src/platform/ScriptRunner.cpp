@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "platform/Engine.h"
@@ -28,6 +29,9 @@ bool ParseNumber(const std::string& s, double& out) {
     return false;
   }
 }
+// A frame count that lround can return: beyond the range of long it gives LONG_MIN, and the
+// command would pass without running a single frame.
+bool FitsFrameCount(double frames) { return frames < static_cast<double>(std::numeric_limits<long>::max()); }
 }  // namespace
 
 ScriptRunner::ScriptRunner(Engine& engine, float step) : engine_(engine), step_(step) {}
@@ -90,13 +94,14 @@ std::string ScriptRunner::Execute(const std::string& raw, std::ostream& out) {
   auto need = [&](size_t n) { return w.size() == n + 1; };
   if (cmd == "wait") {
     double s;
-    if (!need(1) || !ParseNumber(w[1], s) || s < 0) return "wait needs a number of seconds: '" + line + "'";
+    if (!need(1) || !ParseNumber(w[1], s) || s < 0 || !FitsFrameCount(s / step_))
+      return "wait needs a number of seconds: '" + line + "'";
     RunFrames(std::lround(s / step_));
     return "";
   }
   if (cmd == "frames") {
     double n;
-    if (!need(1) || !ParseNumber(w[1], n) || n < 0) return "frames needs a count: '" + line + "'";
+    if (!need(1) || !ParseNumber(w[1], n) || n < 0 || !FitsFrameCount(n)) return "frames needs a count: '" + line + "'";
     RunFrames(std::lround(n));
     return "";
   }

@@ -185,7 +185,7 @@ TEST_F(ScreensTest, ReturnToMainClosesEveryScreenAndBuildsTheMainScreenAnew) {
   Run("tap RemoveGamePanel/Setting_Button");
   Run("tap RemoveGameOverPanel/ReturnMain_Button\nframes 1");
   EXPECT_EQ(Panels(), nlohmann::json::array({"RemoveGameMainPanel"}));
-  EXPECT_EQ(State()["music"]["clip"], "Fendle");
+  EXPECT_EQ(State()["music"]["clip"], "AudioClip/Fendle") << "the main screen's tune again";
   // The new main screen works: a start click counts the next attempt.
   StartGame();
   EXPECT_EQ(Panels(), nlohmann::json::array({"RemoveGamePanel"}));
@@ -226,7 +226,9 @@ TEST_F(ScreensTest, ResultScreensShowTheCurrentPrincessAndHideHerInFreePlay) {
     for (Image* img : {win->Princess_Cry, over->Princess_Cry}) {
       ASSERT_NE(img, nullptr);
       EXPECT_EQ(img->enabled, c.sprite != nullptr) << "princess " << number;
-      if (c.sprite) EXPECT_EQ(img->sprite, c.sprite) << "princess " << number;
+      if (c.sprite) {
+        EXPECT_EQ(img->sprite, c.sprite) << "princess " << number;
+      }
     }
     engine().panels().Close(win);
     engine().panels().Close(over);

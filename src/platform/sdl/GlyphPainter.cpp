@@ -67,7 +67,7 @@ Pixmap GlyphPainter::Glyph(const std::string& utf8, int side) {
   const int margin = std::max(1, side / 32);
   Pixmap content = raw.Crop(x, y, w, h).PaddedToSquare().Resized(side - 2 * margin, side - 2 * margin);
   Pixmap out(side, side);
-  out.Blend(content, margin, margin);
+  out.Paste(content, margin, margin);
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tr::sdl {
 
@@ -33,43 +34,84 @@ Pixmap Pixmap::Crop(int x, int y, int w, int h) const {
   return out;
 }
 
+namespace {
+
+// For each target index along one axis: the source indices it covers and how much of each
+// (a box filter when shrinking; when growing, each target pixel takes part of one or two).
+struct Taps {
+  std::vector<int> first, count;
+  std::vector<float> weight;  // count[i] weights from offset[i]
+  std::vector<int> offset;
+};
+
+Taps MakeTaps(int from, int to) {
+  Taps t;
+  const double scale = static_cast<double>(from) / to;
+  for (int i = 0; i < to; ++i) {
+    const double a = i * scale, b = (i + 1) * scale;
+    const int j0 = static_cast<int>(a), j1 = std::min(from, static_cast<int>(std::ceil(b)));
+    t.first.push_back(j0);
+    t.count.push_back(j1 - j0);
+    t.offset.push_back(static_cast<int>(t.weight.size()));
+    for (int j = j0; j < j1; ++j)
+      t.weight.push_back(static_cast<float>((std::min(b, j + 1.0) - std::max(a, static_cast<double>(j))) / scale));
+  }
+  return t;
+}
+
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 255.f) + 0.5f); }
+
+}  // namespace
+
 Pixmap Pixmap::Resized(int w, int h) const {
   Pixmap out(w, h);
   if (empty() || w <= 0 || h <= 0) return out;
-  const double sx = static_cast<double>(w_) / w, sy = static_cast<double>(h_) / h;
-  for (int y = 0; y < h; ++y) {
-    const double fy0 = y * sy, fy1 = (y + 1) * sy;
+  // Separable, in premultiplied alpha so transparent pixels lend no colour.
+  const Taps tx = MakeTaps(w_, w), ty = MakeTaps(h_, h);
+  std::vector<float> rows(static_cast<size_t>(w) * static_cast<size_t>(h_) * 4);
+  for (int y = 0; y < h_; ++y) {
+    const Rgba* src = &at(0, y);
+    float* dst = &rows[static_cast<size_t>(y) * static_cast<size_t>(w) * 4];
     for (int x = 0; x < w; ++x) {
-      const double fx0 = x * sx, fx1 = (x + 1) * sx;
-      double r = 0, g = 0, b = 0, a = 0, area = 0;
-      // Every source pixel the target pixel covers, weighted by the covered part (a box filter
-      // when shrinking, a nearest-like lookup when growing).
-      for (int j = static_cast<int>(fy0); j < std::min(h_, static_cast<int>(std::ceil(fy1))); ++j) {
-        const double wy = std::min(fy1, j + 1.0) - std::max(fy0, static_cast<double>(j));
-        for (int i = static_cast<int>(fx0); i < std::min(w_, static_cast<int>(std::ceil(fx1))); ++i) {
-          const double wx = std::min(fx1, i + 1.0) - std::max(fx0, static_cast<double>(i));
-          const double k = wx * wy;
-          const Rgba& p = at(i, j);
-          const double pa = p.a / 255.0;
-          r += k * p.r * pa;
-          g += k * p.g * pa;
-          b += k * p.b * pa;
-          a += k * pa;
-          area += k;
-        }
+      float r = 0, g = 0, b = 0, a = 0;
+      const float* wt = &tx.weight[static_cast<size_t>(tx.offset[static_cast<size_t>(x)])];
+      for (int k = 0; k < tx.count[static_cast<size_t>(x)]; ++k) {
+        const Rgba& p = src[tx.first[static_cast<size_t>(x)] + k];
+        const float pa = p.a * wt[k];
+        r += p.r * pa;
+        g += p.g * pa;
+        b += p.b * pa;
+        a += pa;
       }
-      if (area <= 0) continue;
+      dst[4 * x] = r;
+      dst[4 * x + 1] = g;
+      dst[4 * x + 2] = b;
+      dst[4 * x + 3] = a;
+    }
+  }
+  for (int y = 0; y < h; ++y) {
+    const float* wt = &ty.weight[static_cast<size_t>(ty.offset[static_cast<size_t>(y)])];
+    for (int x = 0; x < w; ++x) {
+      float r = 0, g = 0, b = 0, a = 0;
+      for (int k = 0; k < ty.count[static_cast<size_t>(y)]; ++k) {
+        const float* p = &rows[(static_cast<size_t>(ty.first[static_cast<size_t>(y)] + k) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+        r += p[0] * wt[k];
+        g += p[1] * wt[k];
+        b += p[2] * wt[k];
+        a += p[3] * wt[k];
+      }
       Rgba& o = out.at(x, y);
-      const double alpha = a / area;
-      o.a = static_cast<uint8_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
-      if (a > 0) {
-        o.r = static_cast<uint8_t>(std::lround(std::clamp(r / a, 0.0, 255.0)));
-        o.g = static_cast<uint8_t>(std::lround(std::clamp(g / a, 0.0, 255.0)));
-        o.b = static_cast<uint8_t>(std::lround(std::clamp(b / a, 0.0, 255.0)));
-      }
+      o.a = ToByte(a);
+      if (a > 0) o = {ToByte(r / a), ToByte(g / a), ToByte(b / a), o.a};
     }
   }
   return out;
+}
+
+void Pixmap::Paste(const Pixmap& src, int ox, int oy) {
+  for (int y = 0; y < src.height(); ++y)
+    for (int x = 0; x < src.width(); ++x)
+      if (ox + x >= 0 && oy + y >= 0 && ox + x < w_ && oy + y < h_) at(ox + x, oy + y) = src.at(x, y);
 }
 
 Pixmap Pixmap::PaddedToSquare() const {
@@ -91,10 +133,8 @@ void Pixmap::Blend(const Pixmap& src, int ox, int oy) {
       Rgba& d = at(tx, ty);
       const float sa = s.a / 255.f, da = d.a / 255.f;
       const float oa = sa + da * (1 - sa);
-      auto mix = [&](uint8_t sc, uint8_t dc) {
-        return static_cast<uint8_t>(std::lround((sc * sa + dc * da * (1 - sa)) / oa));
-      };
-      d = {mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b), static_cast<uint8_t>(std::lround(oa * 255))};
+      auto mix = [&](uint8_t sc, uint8_t dc) { return ToByte((sc * sa + dc * da * (1 - sa)) / oa); };
+      d = {mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b), ToByte(oa * 255)};
     }
 }
 

@@ -32,6 +32,8 @@ class Pixmap {
   Pixmap Resized(int w, int h) const;
   // Centred on a transparent square canvas of side max(w, h).
   Pixmap PaddedToSquare() const;
+  // Copies `src` in at (x, y), replacing what was there.
+  void Paste(const Pixmap& src, int x, int y);
   // Draws `src` over this one at (x, y) ("over" compositing, straight alpha).
   void Blend(const Pixmap& src, int x, int y);
   // Gives fully transparent pixels the colour of an opaque neighbour, so linear filtering at a

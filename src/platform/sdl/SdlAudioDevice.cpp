@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -112,9 +113,30 @@ class SdlAudioDevice : public AudioDevice {
   std::map<const AudioClip*, Chunk> chunks_;
 };
 
+// A Linux machine without sound cards and without a sound server (a container, CI): asking SDL
+// anyway only makes the ALSA library print a screenful of errors before it fails.
+bool NothingToPlayOn() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  if (SDL_getenv("SDL_AUDIODRIVER") || SDL_getenv("PULSE_SERVER")) return false;
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/snd", ec)) return false;
+  if (const char* run = SDL_getenv("XDG_RUNTIME_DIR")) {
+    const std::filesystem::path dir(run);
+    if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec)) return false;
+  }
+  return true;
+#else
+  return false;
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<AudioDevice> OpenAudioDevice() {
+  if (NothingToPlayOn()) {
+    Log::Warning("no sound device (no sound card or sound server): playing silent");
+    return nullptr;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Warning(std::string("no sound device (") + SDL_GetError() + "): playing silent");
     return nullptr;

@@ -55,7 +55,19 @@ float Rhombus(P p, P b) {
 
 Color Mix(Color a, Color b, float t) { return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)}; }
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255 + 0.5f); }
+
+enum class Kind { Box, Circle, Ring, Star, Heart, Diamond, Square };
+
+Kind KindOf(const ArtEntry& e, const ShapeLayout& l) {
+  if (l.nineSlice) return Kind::Box;
+  if (e.shape == "circle") return Kind::Circle;
+  if (e.shape == "ring") return Kind::Ring;
+  if (e.shape == "star") return Kind::Star;
+  if (e.shape == "heart") return Kind::Heart;
+  if (e.shape == "diamond") return Kind::Diamond;
+  return Kind::Square;  // an unknown shape: a plain square, not a crash
+}
 
 // Fill colour (gradient or not) at `v` 0..1, blended with the border by `t` in premultiplied
 // alpha, cut by the outer coverage. Fully covered-out pixels keep the colour (for edge bleeding).
@@ -115,49 +127,39 @@ Pixmap PaintShape(const ArtEntry& e, const ShapeLayout& l, float ppu) {
   const int w = std::max(1, static_cast<int>(std::lround(l.width * ppu)));
   const int h = std::max(1, static_cast<int>(std::lround(l.height * ppu)));
   Pixmap out(w, h);
-  const float borderPx = std::max(0.f, e.borderWidth) * ppu;
+  const bool plainRect = !l.nineSlice && l.width != kShapeCell;
+  if (plainRect) {
+    for (int y = 0; y < h; ++y) {
+      const Rgba c = Shade(e, (y + 0.5f) / h, 0, 1);
+      for (int x = 0; x < w; ++x) out.at(x, y) = c;
+    }
+    return out;
+  }
+  const Kind kind = KindOf(e, l);
+  const float borderPx = kind == Kind::Ring ? 0 : std::max(0.f, e.borderWidth) * ppu;
   const float softPx = std::max(0.f, e.softness) * ppu;
-  const bool rect = !l.nineSlice && l.width != kShapeCell;
   const float cx = w / 2.f, cy = h / 2.f;
-  const float unit = ppu;  // px per unit
+  const float R = kShapeCell / 2 - 2;
+  const float boxRadius = std::min(std::max(0.f, e.radius), std::min(l.width, l.height) / 2);
+  const float ringWidth = e.borderWidth > 0 ? e.borderWidth : 14;
+  const float heartScale = (kShapeCell - 6) / 1.21f;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const P p{(x + 0.5f - cx) / unit, (cy - (y + 0.5f)) / unit};  // units, y up, centre origin
-      const float v = (y + 0.5f) / h;
-      float d;  // signed distance in units
-      float radialV = v;
-      if (rect) {
-        out.at(x, y) = Shade(e, v, 0, 1);
-        continue;
+      const P p{(x + 0.5f - cx) / ppu, (cy - (y + 0.5f)) / ppu};  // units, y up, centre origin
+      float d = 0;  // signed distance in units
+      switch (kind) {
+        case Kind::Box: d = RoundBox(p, {l.width / 2, l.height / 2}, boxRadius); break;
+        case Kind::Circle: d = Length(p) - R; break;
+        case Kind::Ring: d = std::fabs(Length(p) - R + ringWidth / 2) - ringWidth / 2; break;
+        case Kind::Star: d = Star5({p.x, p.y + 0.095f * R}, R, 0.5f); break;  // the star's box centred
+        case Kind::Heart: d = Heart({p.x / heartScale, p.y / heartScale + 0.552f}) * heartScale; break;
+        case Kind::Diamond: d = Rhombus(p, {R * 0.8f, R}); break;
+        case Kind::Square: d = RoundBox(p, {R, R}, 0); break;
       }
-      if (l.nineSlice) {
-        d = RoundBox(p, {l.width / 2, l.height / 2}, std::min(std::max(0.f, e.radius), std::min(l.width, l.height) / 2));
-      } else {
-        const float R = kShapeCell / 2 - 2;
-        if (e.shape == "circle" || e.shape == "ring") {
-          d = Length(p) - R;
-          radialV = Length(p) / R;
-          if (e.shape == "ring") {
-            const float th = e.borderWidth > 0 ? e.borderWidth : 14;
-            d = std::fabs(d + th / 2) - th / 2;
-          }
-        } else if (e.shape == "star") {
-          d = Star5({p.x, p.y + 0.095f * R}, R, 0.5f);  // the star's box centred in the cell
-          radialV = Length(p) / R;
-        } else if (e.shape == "heart") {
-          const float k = (kShapeCell - 6) / 1.21f;
-          d = Heart({p.x / k, p.y / k + 0.552f}) * k;
-          radialV = Length(p) / R;
-        } else if (e.shape == "diamond") {
-          d = Rhombus(p, {R * 0.8f, R});
-          radialV = Length(p) / R;
-        } else {
-          d = RoundBox(p, {R, R}, 0);
-        }
-      }
-      const float dPx = d * unit;
-      const float borderT = (borderPx > 0 && e.shape != "ring") ? std::clamp(dPx + borderPx + 0.5f, 0.f, 1.f) : 0;
-      out.at(x, y) = Shade(e, e.radial ? radialV : v, borderT, Coverage(dPx, softPx));
+      const float v = e.radial ? Length(p) / R : (y + 0.5f) / h;
+      const float dPx = d * ppu;
+      const float borderT = borderPx > 0 ? std::clamp(dPx + borderPx + 0.5f, 0.f, 1.f) : 0;
+      out.at(x, y) = Shade(e, v, borderT, Coverage(dPx, softPx));
     }
   }
   return out;
