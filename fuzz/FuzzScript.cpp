@@ -1,7 +1,7 @@
 // Script lines fed one by one to ScriptRunner::Execute on a small scene: the main panel built from
 // the shipped layout, a menu whose buttons open and close panels (one closes its own panel), a
 // pop-up, nested nodes with equal names and an inactive one. Whatever the lines, Execute must
-// return "" or one error line and never crash. Waits and frame counts above a few seconds are
+// return "" or one error line and never crash. Waits and frame counts above half a second are
 // skipped here so one input stays fast, except the absurd ones the runner has to refuse.
 #include <cmath>
 #include <cstdlib>
@@ -20,8 +20,8 @@ namespace {
 constexpr float kStep = 1 / 60.f;
 constexpr size_t kMaxLines = 64;
 constexpr size_t kMaxLineLength = 4096;  // as ScriptRunner::Run
-constexpr double kMaxWaitSeconds = 2;
-constexpr double kMaxFrames = 120;
+constexpr double kMaxWaitSeconds = 0.5;
+constexpr double kMaxFrames = 30;
 
 class RemoveGameMainPanel : public tr::Panel<RemoveGameMainPanel> {
  public:

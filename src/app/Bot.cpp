@@ -106,6 +106,10 @@ void Bot::BeforeFrame() {
   }
   auto& panels = engine_.panels();
   if (panels.Find("RewardedVideoPanel")) return;  // watch to the end
+  if (panels.Find("HintPanel")) {
+    Press("HintPanel", "OK_Button");
+    return;
+  }
   if (panels.Find("GetPropPanel")) {
     Press("GetPropPanel", "GetProp_Button");
     return;

@@ -6,7 +6,7 @@
 
 #include "ads/AdMob.h"
 #include "app/Bot.h"
-#include "app/DesktopSettings.h"
+#include "data/DesktopSettings.h"
 #include "app/GameApp.h"
 #include "app/Headless.h"
 #include "app/Replay.h"

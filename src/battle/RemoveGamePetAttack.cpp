@@ -1,4 +1,5 @@
 // The unit's side of the fighting: the attack routine, its shots, and the hits it takes.
+#include "screens/SoundEffects.h"
 #include "battle/Bullet.h"
 #include "battle/RemoveGamePet.h"
 #include "core/Messages.h"
@@ -31,6 +32,7 @@ void RemoveGamePet::Shoot() {
   if (!area) return;
   Node* shot = loader_.Instantiate("petbullet", area);
   if (!shot) return;
+  SoundEffects::Play("shot");
   shot->SetWorldPosition(node()->WorldPosition());
   auto* bullet = shot->GetComponent<Bullet>();
   if (!bullet) {

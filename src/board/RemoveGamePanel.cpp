@@ -9,6 +9,7 @@
 #include "platform/Engine.h"
 #include "screens/GameManager.h"
 #include "screens/GetPropPanel.h"
+#include "screens/HintPanel.h"
 #include "screens/RemoveGameSettingPanel.h"
 
 namespace tr {
@@ -64,6 +65,7 @@ void RemoveGamePanel::OnOpen(std::shared_ptr<PanelData>) {
   auto& music = Engine::Current().music();
   music.SetClip(loader_.LoadAudio("resources://AudioClip/Quenfirth"));
   music.Play();
+  HintPanel::ShowOnce();
 }
 
 void RemoveGamePanel::InitStartGame(int level) {

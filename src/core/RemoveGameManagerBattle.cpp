@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "screens/RemoveGameOverPanel.h"
 #include "screens/RemoveGameWinPanel.h"
+#include "screens/SoundEffects.h"
 
 namespace tr {
 
@@ -96,6 +97,7 @@ void RemoveGameManager::GameOver(bool isWin) {
   RemoveGamePetState = tr::RemoveGamePetState::GameOver;
   GameData* data = DataManager().GetData<GameData>();
   auto& panels = Engine::Current().panels();
+  SoundEffects::Play(isWin ? "win" : "lose");
   if (isWin) {
     panels.Open<RemoveGameWinPanel>(UILevel::Common);
     if (data) data->PassBarrier();

@@ -3,6 +3,7 @@
 #include "battle/RemoveGamePet.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
+#include "screens/SoundEffects.h"
 
 namespace tr {
 
@@ -16,6 +17,7 @@ void RemoveGameManager::CreatPet(PieceItemPtr pieceItem) {
   int s = random.Range(0, 2);
   float x = static_cast<float>(s == 0 ? -a : a);
   float y = random.Range(-110.f, 105.f);
+  SoundEffects::Play("summon");
   if (!pet) return;  // no template: the triple still counts, but no pet can fight
   pet->rect.anchoredPosition = {x, y};
   if (auto* unit = pet->GetComponent<RemoveGamePet>()) unit->PetItem = pieceItem;

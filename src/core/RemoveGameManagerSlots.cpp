@@ -5,6 +5,7 @@
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "screens/SoundEffects.h"
 
 namespace tr {
 
@@ -22,6 +23,7 @@ void RemoveGameManager::MovePieceItem(PieceItemPtr pieceItem, Node* go) {
   if (!pieceItem || !go) return;
   Node* area = RemoveArea.get();
   if (!area) return;
+  DOCustom(go, PieceMoveTime, [](float) {})->OnComplete([] { SoundEffects::Play("land"); });
   // Remember where the piece lay, for the undo prop.
   Pick pick{pieceItem, NodeRef(go->parent()), go->rect.anchoredPosition, go->parent() == PropRemoveArea.get()};
   picks_.push_back(pick);
@@ -74,6 +76,7 @@ void RemoveGameManager::RemovePieceItem(PieceItemPtr pieceItem) {
     size_t first = indexes.front();
     if (Tweener)
       Tweener->OnComplete([this, pieceItem, nodes, first] {
+        SoundEffects::Play("triple");
         CreatPet(pieceItem);
         for (auto& n : nodes)
           if (Node* p = n.get()) p->Destroy();

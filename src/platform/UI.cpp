@@ -58,8 +58,15 @@ void Image::SetProperty(std::string_view key, const nlohmann::json& v) {
   else if (key == "enabled") enabled = Flag(v, enabled);
 }
 
+namespace {
+std::function<void(Button*)> gClickHook;
+}
+
+void Button::SetClickHook(std::function<void(Button*)> hook) { gClickHook = std::move(hook); }
+
 void Button::Click() {
   if (auto* e = Engine::TryCurrent()) pressedFrame = e->frameCount();
+  if (gClickHook) gClickHook(this);
   auto copy = listeners_;
   for (auto& l : copy) l();
 }

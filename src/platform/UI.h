@@ -33,6 +33,8 @@ class Button : public Component {
   // Frame count of the last press, for the pressed look.
   uint64_t pressedFrame = 0;
   void SetProperty(std::string_view key, const nlohmann::json& value) override;
+  // Runs before the listeners of every click (the game's click sound); empty to remove.
+  static void SetClickHook(std::function<void(Button*)> hook);
 
  private:
   std::vector<std::function<void()>> listeners_;

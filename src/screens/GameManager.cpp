@@ -3,7 +3,9 @@
 #include "ads/GameAdHelper.h"
 #include "data/StaticDataManager.h"
 #include "platform/Engine.h"
+#include "screens/DesktopControls.h"
 #include "screens/RemoveGameMainPanel.h"
+#include "screens/SoundEffects.h"
 
 namespace tr {
 
@@ -36,6 +38,8 @@ void GameManager::Awake() {
   DataManager = tr::DataManager();
   Engine::Current().resources().Init();
   StaticDataManager::InitData();
+  node()->AddComponent<SoundEffects>()->Awake();
+  node()->AddComponent<DesktopControls>();
 }
 
 void GameManager::Start() { Engine::Current().panels().Open<RemoveGameMainPanel>(UILevel::Common); }

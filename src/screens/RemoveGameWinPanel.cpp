@@ -28,6 +28,7 @@ void RemoveGameWinPanel::ShowPrincess() {
   if (!data || !Princess_Cry) return;
   const auto current = data->LocalData.CurrentPrinvess;
   if (current == RemoveGamePrincess::Null) {
+    Princess_Cry->enabled = false;
     return;
   }
   Princess_Cry->sprite = loader_.LoadSprite("resources://Game/Princess_Cry/" + std::to_string(static_cast<int>(current)));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -31,6 +32,8 @@ class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saveDir_ = FreshDir("game");
+    // The first-run hint has its own test; elsewhere it would only stand in the way.
+    if (skipHint_) std::ofstream(saveDir_ / "Settings.json") << R"({"hintShown": true})";
     Log::SetEcho(false);
     Log::SetCapture(true);
     Log::TakeCaptured();
@@ -76,6 +79,7 @@ class GameTest : public ::testing::Test {
   Engine& engine() { return *engine_; }
 
   uint64_t seed_ = 7;
+  bool skipHint_ = true;
   std::filesystem::path saveDir_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<ScriptRunner> runner_;

@@ -1,4 +1,4 @@
-#include "app/DesktopSettings.h"
+#include "data/DesktopSettings.h"
 
 #include <algorithm>
 
