@@ -79,8 +79,10 @@ std::unique_ptr<Node> Build(const nlohmann::json& j, int depth, size_t& count) {
         Log::Warning("layout node '" + node->name + "': unknown component type '" + type + "'");
         continue;
       }
+      // Keys come sorted; "alpha" must land after "color", which would reset it.
       for (auto& [key, value] : cj.items())
-        if (key != "type") c->SetProperty(key, value);
+        if (key != "type" && key != "alpha") c->SetProperty(key, value);
+      if (cj.contains("alpha")) c->SetProperty("alpha", cj["alpha"]);
     }
   }
   if (j.contains("children") && j["children"].is_array()) {

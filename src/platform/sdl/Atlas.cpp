@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 #include "platform/Log.h"
@@ -47,7 +46,90 @@ struct Pending {
   Picture* picture;
   int level;
   Pixmap pixels;  // extruded
+  bool core;      // the opaque core (second sheet) rather than the picture itself
+  int offX = 0, offY = 0;
 };
+
+// The largest opaque part a renderer may copy without blending: a whole opaque picture, or the
+// centre cell of a 9-slice picture. Empty when there is none.
+bool OpaqueCore(const Pixmap& p, bool nineSlice, float slicePx, int* x, int* y, int* w, int* h) {
+  int x0 = 0, y0 = 0, x1 = p.width(), y1 = p.height();
+  if (nineSlice) {
+    x0 = y0 = static_cast<int>(std::ceil(slicePx));
+    x1 = p.width() - x0;
+    y1 = p.height() - y0;
+  }
+  if (x1 - x0 < 1 || y1 - y0 < 1) return false;
+  for (int j = y0; j < y1; ++j)
+    for (int i = x0; i < x1; ++i)
+      if (p.at(i, j).a != 255) return false;
+  *x = x0;
+  *y = y0;
+  *w = x1 - x0;
+  *h = y1 - y0;
+  return true;
+}
+
+// Shelf packing, tallest first, into a sheet `width` wide; sets each item's place. False when
+// the sheet would be taller than `maxHeight`.
+bool Pack(std::vector<Pending*>& items, int width, int maxHeight, Pixmap* sheet) {
+  std::stable_sort(items.begin(), items.end(), [](Pending* a, Pending* b) { return a->pixels.height() > b->pixels.height(); });
+  std::vector<std::pair<int, int>> at(items.size());
+  int x = 0, y = 0, rowH = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Pixmap& p = items[i]->pixels;
+    if (x + p.width() > width) {
+      x = 0;
+      y += rowH;
+      rowH = 0;
+    }
+    at[i] = {x, y};
+    x += p.width();
+    rowH = std::max(rowH, p.height());
+  }
+  const int height = std::max(4, (y + rowH + 3) / 4 * 4);
+  if (height > maxHeight) return false;
+  *sheet = Pixmap(width, height);
+  for (size_t i = 0; i < items.size(); ++i) {
+    Pending& item = *items[i];
+    sheet->Paste(item.pixels, at[i].first, at[i].second);
+    AtlasLevel& lv = item.picture->levels[static_cast<size_t>(item.level)];
+    const float px = static_cast<float>(at[i].first + 1), py = static_cast<float>(at[i].second + 1);
+    const float w = static_cast<float>(item.pixels.width() - 2), h = static_cast<float>(item.pixels.height() - 2);
+    if (item.core) {
+      lv.core = {px, py, w, h};
+      lv.coreOffX = static_cast<float>(item.offX);
+      lv.coreOffY = static_cast<float>(item.offY);
+    } else {
+      lv.x = px;
+      lv.y = py;
+      lv.w = w;
+      lv.h = h;
+    }
+  }
+  return true;
+}
+
+// Linear filtering where a GPU does it for free; SDL's software renderer filters stretched copies
+// several times slower than nearest, and the levels keep the stretch small anyway.
+SDL_ScaleMode ScaleModeFor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  const bool software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  return software ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+}
+
+// ARGB8888 is what the software renderer blits fastest and every GPU back end takes.
+SDL_Texture* Upload(SDL_Renderer* renderer, const Pixmap& sheet, SDL_BlendMode blend) {
+  std::vector<uint8_t> argb(static_cast<size_t>(sheet.pitch()) * static_cast<size_t>(sheet.height()));
+  SDL_ConvertPixels(sheet.width(), sheet.height(), SDL_PIXELFORMAT_RGBA32, sheet.data(), sheet.pitch(),
+                    SDL_PIXELFORMAT_ARGB8888, argb.data(), sheet.pitch());
+  SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, sheet.width(), sheet.height());
+  if (!t) return nullptr;
+  SDL_UpdateTexture(t, nullptr, argb.data(), sheet.pitch());
+  SDL_SetTextureBlendMode(t, blend);
+  SDL_SetTextureScaleMode(t, ScaleModeFor(renderer));
+  return t;
+}
 
 }  // namespace
 
@@ -59,6 +141,7 @@ const AtlasLevel& Picture::LevelFor(float pixelsPerUnit) const {
 
 Atlas::~Atlas() {
   if (texture_) SDL_DestroyTexture(texture_);
+  if (opaque_) SDL_DestroyTexture(opaque_);
 }
 
 Pixmap Atlas::PaintPicture(const ArtEntry& entry, int side, const FontPaths& fonts) {
@@ -79,14 +162,18 @@ bool Atlas::Build(SDL_Renderer* renderer, const ArtManifest& manifest, const Fon
   reported_.clear();
   stats_ = {};
   if (texture_) SDL_DestroyTexture(texture_);
-  texture_ = nullptr;
+  if (opaque_) SDL_DestroyTexture(opaque_);
+  texture_ = opaque_ = nullptr;
 
   std::vector<Pending> pending;
   auto add = [&](Picture& pic, std::vector<Pixmap> levels, std::vector<float> ppu) {
     pic.levelCount = static_cast<int>(levels.size());
     for (size_t i = 0; i < levels.size(); ++i) {
       pic.levels[i].pixelsPerUnit = ppu[i];
-      pending.push_back({&pic, static_cast<int>(i), Extruded(levels[i])});
+      int cx, cy, cw, ch;
+      if (OpaqueCore(levels[i], pic.nineSlice, pic.slice * ppu[i], &cx, &cy, &cw, &ch))
+        pending.push_back({&pic, static_cast<int>(i), Extruded(levels[i].Crop(cx, cy, cw, ch)), true, cx, cy});
+      pending.push_back({&pic, static_cast<int>(i), Extruded(levels[i]), false});
     }
   };
 
@@ -150,63 +237,27 @@ bool Atlas::Build(SDL_Renderer* renderer, const ArtManifest& manifest, const Fon
     }
   }
 
-  // Shelf packing, tallest first.
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer, &info);
   const int maxW = info.max_texture_width > 0 ? info.max_texture_width : 16384;
   const int maxH = info.max_texture_height > 0 ? info.max_texture_height : 16384;
-  const int width = std::min(kAtlasWidth, maxW);
-  std::vector<size_t> order(pending.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return pending[a].pixels.height() > pending[b].pixels.height(); });
-  std::vector<std::pair<int, int>> at(pending.size());
-  int x = 0, y = 0, rowH = 0;
-  for (size_t i : order) {
-    const Pixmap& p = pending[i].pixels;
-    if (x + p.width() > width) {
-      x = 0;
-      y += rowH;
-      rowH = 0;
-    }
-    at[i] = {x, y};
-    x += p.width();
-    rowH = std::max(rowH, p.height());
-  }
-  const int height = (y + rowH + 3) / 4 * 4;
-  if (height > maxH) {
-    Log::Error("the pictures do not fit into one texture (" + std::to_string(width) + " x " + std::to_string(height) + ")");
+  std::vector<Pending*> pictures, cores;
+  for (Pending& p : pending) (p.core ? cores : pictures).push_back(&p);
+  Pixmap sheet, coreSheet;
+  if (!Pack(pictures, std::min(kAtlasWidth, maxW), maxH, &sheet) || !Pack(cores, std::min(512, maxW), maxH, &coreSheet)) {
+    Log::Error("the pictures do not fit into one texture");
     return false;
   }
-
-  Pixmap sheet(width, std::max(4, height));
-  for (size_t i = 0; i < pending.size(); ++i) {
-    const Pixmap& p = pending[i].pixels;
-    for (int py = 0; py < p.height(); ++py)
-      std::copy_n(p.data() + static_cast<size_t>(py) * static_cast<size_t>(p.pitch()), p.pitch(),
-                  sheet.data() + static_cast<size_t>(at[i].second + py) * static_cast<size_t>(sheet.pitch()) +
-                      static_cast<size_t>(at[i].first) * 4);
-    AtlasLevel& lv = pending[i].picture->levels[static_cast<size_t>(pending[i].level)];
-    lv.x = static_cast<float>(at[i].first + 1);
-    lv.y = static_cast<float>(at[i].second + 1);
-    lv.w = static_cast<float>(p.width() - 2);
-    lv.h = static_cast<float>(p.height() - 2);
-  }
-
-  // ARGB8888 is what the software renderer blits fastest and every GPU back end takes.
-  std::vector<uint8_t> argb(static_cast<size_t>(sheet.pitch()) * static_cast<size_t>(sheet.height()));
-  SDL_ConvertPixels(sheet.width(), sheet.height(), SDL_PIXELFORMAT_RGBA32, sheet.data(), sheet.pitch(),
-                    SDL_PIXELFORMAT_ARGB8888, argb.data(), sheet.pitch());
-  texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, sheet.width(), sheet.height());
-  if (!texture_) {
+  texture_ = Upload(renderer, sheet, SDL_BLENDMODE_BLEND);
+  opaque_ = Upload(renderer, coreSheet, SDL_BLENDMODE_NONE);
+  if (!texture_ || !opaque_) {
     Log::Error(std::string("cannot make the picture texture: ") + SDL_GetError());
     return false;
   }
-  SDL_UpdateTexture(texture_, nullptr, argb.data(), sheet.pitch());
-  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
   stats_.width = sheet.width();
   stats_.height = sheet.height();
+  stats_.coreWidth = coreSheet.width();
+  stats_.coreHeight = coreSheet.height();
   return true;
 }
 

@@ -26,9 +26,17 @@ struct SDL_Texture;
 
 namespace tr::sdl {
 
+struct AtlasRect {
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
 struct AtlasLevel {
   float x = 0, y = 0, w = 0, h = 0;  // pixels in the atlas texture
   float pixelsPerUnit = 1;           // atlas pixels per unit of the picture
+  // The opaque part in the opaque texture (w = 0: none): the whole picture, or a 9-slice
+  // picture's centre cell. `coreOff` is where it starts inside the level.
+  AtlasRect core;
+  float coreOffX = 0, coreOffY = 0;
 };
 
 struct Picture {
@@ -46,6 +54,7 @@ struct AtlasStats {
   int fallbacks = 0;  // glyph entries drawn as numbered tiles
   int shapes = 0;
   int width = 0, height = 0;
+  int coreWidth = 0, coreHeight = 0;
 };
 
 class Atlas {
@@ -60,9 +69,14 @@ class Atlas {
   // The picture for an Image's sprite name: "" is plain white; an unknown name is the placeholder.
   const Picture& Find(std::string_view name);
   SDL_Texture* texture() const { return texture_; }
+  // The opaque parts of the pictures again, drawn without blending: a software renderer copies
+  // them several times faster. A GPU gains nothing from it.
+  SDL_Texture* opaqueTexture() const { return opaque_; }
   const AtlasStats& stats() const { return stats_; }
   int textureWidth() const { return stats_.width; }
   int textureHeight() const { return stats_.height; }
+  int opaqueWidth() const { return stats_.coreWidth; }
+  int opaqueHeight() const { return stats_.coreHeight; }
 
   // One picture at `side` pixels square (the window icon), drawn the same way as for the atlas.
   static Pixmap PaintPicture(const ArtEntry& entry, int side, const FontPaths& fonts);
@@ -76,6 +90,7 @@ class Atlas {
   std::unordered_set<std::string, Hash, std::equal_to<>> reported_;
   Picture white_, placeholder_;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* opaque_ = nullptr;
   AtlasStats stats_;
 };
 

@@ -23,6 +23,8 @@ SceneRenderer::SceneRenderer(std::shared_ptr<SdlSystem> system, SDL_Renderer* re
                              const FontPaths& fonts)
     : system_(std::move(system)), renderer_(renderer), texts_(renderer, fonts) {
   atlas_.Build(renderer_, resources.art(), fonts);
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   vertices_.reserve(4096);
   indices_.reserve(6144);
 }
@@ -52,7 +54,7 @@ void SceneRenderer::Flush() {
 }
 
 void SceneRenderer::Grid(SDL_Texture* texture, int n, const Affine& world, const float* x, const float* y,
-                         const float* u, const float* v, SDL_Color colour, bool snap) {
+                         const float* u, const float* v, SDL_Color colour, bool snap, bool skipCentre) {
   Use(texture);
   const int base = static_cast<int>(vertices_.size());
   float dx = 0, dy = 0;
@@ -70,6 +72,7 @@ void SceneRenderer::Grid(SDL_Texture* texture, int n, const Affine& world, const
   // turn back into one rectangle copy when the cell is axis aligned.
   for (int j = 0; j + 1 < n; ++j)
     for (int i = 0; i + 1 < n; ++i) {
+      if (skipCentre && n == 4 && i == 1 && j == 1) continue;
       const int a = base + j * n + i, b = a + 1, c = a + n + 1, d = a + n;
       indices_.insert(indices_.end(), {a, b, c, a, c, d});
       ++quads_;
@@ -147,6 +150,8 @@ void SceneRenderer::DrawImage(Node* node, const Image& image, const Affine& worl
   const float sx = k * std::hypot(world.m[0][0], world.m[1][0]);
   const float sy = k * std::hypot(world.m[0][1], world.m[1][1]);
   const float iw = 1.f / static_cast<float>(atlas_.textureWidth()), ih = 1.f / static_cast<float>(atlas_.textureHeight());
+  const float ciw = 1.f / static_cast<float>(std::max(1, atlas_.opaqueWidth()));
+  const float cih = 1.f / static_cast<float>(std::max(1, atlas_.opaqueHeight()));
 
   if (pic.nineSlice) {
     const AtlasLevel& lv = pic.LevelFor(std::max(sx, sy));
@@ -156,11 +161,23 @@ void SceneRenderer::DrawImage(Node* node, const Image& image, const Affine& worl
     const float ys[4] = {y0 + h, y0 + h - cy, y0 + cy, y0};  // top row first
     const float us[4] = {lv.x * iw, (lv.x + sp) * iw, (lv.x + lv.w - sp) * iw, (lv.x + lv.w) * iw};
     const float vs[4] = {lv.y * ih, (lv.y + sp) * ih, (lv.y + lv.h - sp) * ih, (lv.y + lv.h) * ih};
-    Grid(atlas_.texture(), 4, world, xs, ys, us, vs, colour);
+    const bool core = software_ && colour.a == 255 && lv.core.w > 0;
+    Grid(atlas_.texture(), 4, world, xs, ys, us, vs, colour, false, core);
+    if (core) {
+      const float cu[2] = {(lv.core.x + sp - lv.coreOffX) * ciw, (lv.core.x + lv.w - sp - lv.coreOffX) * ciw};
+      const float cv[2] = {(lv.core.y + sp - lv.coreOffY) * cih, (lv.core.y + lv.h - sp - lv.coreOffY) * cih};
+      Grid(atlas_.opaqueTexture(), 2, world, xs + 1, ys + 1, cu, cv, colour);
+    }
     return;
   }
   const AtlasLevel& lv = pic.LevelFor(std::max(sx * w / pic.width, sy * h / pic.height));
   const float xs[2] = {x0, x0 + w}, ys[2] = {y0 + h, y0};
+  if (software_ && colour.a == 255 && lv.core.w > 0) {
+    const float us[2] = {lv.core.x * ciw, (lv.core.x + lv.core.w) * ciw};
+    const float vs[2] = {lv.core.y * cih, (lv.core.y + lv.core.h) * cih};
+    Grid(atlas_.opaqueTexture(), 2, world, xs, ys, us, vs, colour);
+    return;
+  }
   const float us[2] = {lv.x * iw, (lv.x + lv.w) * iw}, vs[2] = {lv.y * ih, (lv.y + lv.h) * ih};
   Grid(atlas_.texture(), 2, world, xs, ys, us, vs, colour);
 }

@@ -61,7 +61,7 @@ class SceneRenderer : public Renderer {
   // texture coordinates 0..1, into the batch of `texture`. Snapping moves the grid to whole
   // pixels (crisp text).
   void Grid(SDL_Texture* texture, int n, const Affine& world, const float* x, const float* y, const float* u,
-            const float* v, SDL_Color colour, bool snap = false);
+            const float* v, SDL_Color colour, bool snap = false, bool skipCentre = false);
   SDL_FPoint Project(const Affine& world, float x, float y) const;
   void Use(SDL_Texture* texture);
   void Flush();
@@ -72,6 +72,7 @@ class SceneRenderer : public Renderer {
   TextCache texts_;
   Letterbox box_;
   uint64_t frame_ = 0;
+  bool software_ = false;  // opaque parts are then copied without blending
   SDL_Texture* batchTexture_ = nullptr;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;

@@ -27,7 +27,10 @@ int OutlineWidth(int pixelSize) { return std::max(1, static_cast<int>(std::lroun
 }  // namespace
 
 TextCache::TextCache(SDL_Renderer* renderer, FontPaths fonts, size_t maxEntries)
-    : renderer_(renderer), fonts_(std::move(fonts)), maxEntries_(std::max<size_t>(1, maxEntries)) {}
+    : renderer_(renderer), fonts_(std::move(fonts)), maxEntries_(std::max<size_t>(1, maxEntries)) {
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 TextCache::~TextCache() {
   Clear();
@@ -121,7 +124,7 @@ TextTexture TextCache::Make(const TextRequest& r) {
   SDL_FreeSurface(result);
   if (out.texture) {
     SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(out.texture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   }
   return out;
 }

@@ -68,6 +68,7 @@ class TextCache {
   };
   std::unordered_map<uint64_t, FontEntry> fonts_open_;
   uint64_t clock_ = 0;
+  bool software_ = false;
   bool fontMissingReported_ = false;
   std::unordered_set<std::string> badTextReported_;
 };
