@@ -16,7 +16,7 @@ bool HintPanel::ShowOnce() {
   if (settings.hintShown) return false;
   settings.hintShown = true;
   settings.Save();
-  Engine::Current().panels().Open<HintPanel>(UILevel::Pop);
+  Engine::Current().panels().Open<HintPanel>(UILevel::Common);  // result screens open above it
   return true;
 }
 

@@ -117,8 +117,13 @@ TEST_F(BattleTest, AttackRoutineEndsWhenNoPetIsLeftAndStopsAtTheEndOfTheBattle) 
   RemoveGamePet* fighter = SpawnPet(1, {-200, 0});
   Frames(1);
   engine_->bus().Send(RemoveGameStartAttack{});
-  Seconds(2.5f);
-  EXPECT_FALSE(shots.Poll().empty());
+  // A shot is in flight for 0.5 s of every 0.8 s: look on every frame, not at one moment.
+  size_t fired = 0;
+  for (int f = 0; f < 150; ++f) {
+    Frames(1);
+    fired += shots.Poll().size();
+  }
+  EXPECT_GT(fired, 0u);
   engine_->bus().Send(RemoveGameOverAttack{});
   for (RemoveGamePet* unit : {fighter, unlisted, boss_}) {
     EXPECT_EQ(unit->removeGamePetState, RemoveGamePetState::GameOver);

@@ -216,7 +216,9 @@ TEST_F(PropsTest, LevelTwoDealHoldsItsInvariantsOverManySeeds) {
     for (auto& p : board) {
       int x = p["x"], y = p["y"], z = p["z"];
       layer0 += z == 0;
-      if (z == 1 || z == 3) EXPECT_FALSE(x == 0 && (y == 0 || y == 1)) << "seed " << seed;
+      if (z == 1 || z == 3) {
+        EXPECT_FALSE(x == 0 && (y == 0 || y == 1)) << "seed " << seed;
+      }
       EXPECT_LT(p["image"].get<int>(), 16);
       ++pictures[p["image"].get<int>()];
     }

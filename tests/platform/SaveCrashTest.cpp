@@ -19,7 +19,7 @@ namespace tr::test {
 namespace {
 
 constexpr const char* kKey = "LocalData";
-constexpr size_t kPadding = 256 * 1024;  // makes one save take a while, so kills land mid-write
+constexpr size_t kPadding = 16 * 1024;  // makes one save take a while, so kills land mid-write
 
 char PaddingChar(int64_t counter) { return static_cast<char>('a' + counter % 26); }
 
@@ -70,13 +70,20 @@ int64_t CheckWhole(const SaveStore::Loaded& loaded) {
   _exit(0);
 }
 
-// The last save number the child reported, or `none` when it reported nothing.
+// The last save number the child reported, or `none` when it reported nothing more; reads the
+// pipe to its end.
 int64_t LastReported(int fd, int64_t none) {
   int64_t last = none, n = 0;
   ssize_t got;
   while ((got = ::read(fd, &n, sizeof n)) == static_cast<ssize_t>(sizeof n)) last = n;
   EXPECT_EQ(got, 0) << "the report pipe ended in the middle of a number";
   return last;
+}
+
+// Waits for the child's first finished save; -1 when it died first.
+int64_t FirstReported(int fd) {
+  int64_t n = 0;
+  return ::read(fd, &n, sizeof n) == static_cast<ssize_t>(sizeof n) ? n : -1;
 }
 
 TEST(SaveCrashTest, KilledMidSaveLeavesAWholeRecordNoOlderThanTheLastFinishedSave) {
@@ -100,12 +107,19 @@ TEST(SaveCrashTest, KilledMidSaveLeavesAWholeRecordNoOlderThanTheLastFinishedSav
       SaveForever(dir, onDisk, pipeFds[1]);
     }
     ::close(pipeFds[1]);
+    // Every other round the clock starts at the first finished save, so that however slow the
+    // disk is, half the kills come after progress the record must keep.
+    int64_t finished = onDisk;
+    if (round % 2 == 1) {
+      finished = FirstReported(pipeFds[0]);
+      ASSERT_EQ(finished, onDisk + 1) << "the child could not save";
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(sleepMicros(random)));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child stopped on its own: " << status;
-    const int64_t finished = LastReported(pipeFds[0], onDisk);
+    finished = LastReported(pipeFds[0], finished);
     ::close(pipeFds[0]);
 
     const int64_t found = CheckWhole(SaveStore(dir).Load(kKey));
@@ -116,8 +130,7 @@ TEST(SaveCrashTest, KilledMidSaveLeavesAWholeRecordNoOlderThanTheLastFinishedSav
     if (fs::exists(dir / (std::string(kKey) + ".json.tmp"))) ++killedWhileWriting;
     onDisk = found;
   }
-  // Not a requirement of the store, but the test only means something if kills hit both moments.
-  EXPECT_GT(onDisk, 0) << "no save finished in any round";
+  // Not a requirement of the store, but the test only means something if kills land mid-save.
   EXPECT_GT(killedWhileWriting, 0) << "no kill landed in the middle of a save";
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -1,6 +1,7 @@
 // Offscreen rendering of small scenes built in code, checked on the pixels that matter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -177,6 +178,30 @@ TEST_F(RenderTest, RoundedTileKeepsItsCornersAndBorderWhenStretched) {
     EXPECT_GT(At(shot, left + 7, 0).g, 210);
   }
   EXPECT_FALSE(SameColour(At(shot, -200, 0), sky, 10));
+}
+
+// A picture that stays put is drawn from a copy made at its size from the second frame on; the
+// copy must look like the picture.
+TEST_F(RenderTest, LaterFramesLookLikeTheFirst) {
+  Add(scene_, "Tile", {-200, 0}, {77, 77.5f}, "Ui/Tile");
+  Add(scene_, "Shadow", {-100, 0}, {80, 82}, "Ui/TileShadow");
+  Add(scene_, "Panel", {100, 200}, {300, 180}, "Ui/Panel", {1, 0.9f, 0.8f, 1});
+  Add(scene_, "Small", {100, -200}, {50, 50}, "Game/RemoveGame/2");
+  Add(scene_, "Orb", {250, -200}, {90, 90}, "Effect/Orb", {1, 1, 1, 0.7f});
+  const Pixmap first = Shoot();
+  Shoot();
+  const Pixmap third = Shoot();
+  int worst = 0;
+  for (int y = 0; y < first.height(); ++y)
+    for (int x = 0; x < first.width(); ++x) {
+      const Rgba a = first.at(x, y), b = third.at(x, y);
+      worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    }
+  EXPECT_LE(worst, 40) << "the copy differs from the picture";
+  double total = 0;
+  for (int y = 0; y < first.height(); ++y)
+    for (int x = 0; x < first.width(); ++x) total += std::abs(first.at(x, y).r - third.at(x, y).r);
+  EXPECT_LT(total / (first.width() * first.height()), 0.05);
 }
 
 TEST_F(RenderTest, InactiveNodesAndDisabledImagesAreNotDrawn) {

@@ -29,7 +29,10 @@ SceneRenderer::SceneRenderer(std::shared_ptr<SdlSystem> system, SDL_Renderer* re
   indices_.reserve(6144);
 }
 
-SceneRenderer::~SceneRenderer() = default;
+SceneRenderer::~SceneRenderer() {
+  for (auto& [key, b] : baked_)
+    if (b.texture) SDL_DestroyTexture(b.texture);
+}
 
 SDL_FPoint SceneRenderer::Project(const Affine& world, float x, float y) const {
   const Vec2 p = box_.ToPixel(world.Apply(Vec2{x, y}));
@@ -92,12 +95,14 @@ void SceneRenderer::Render(Node* root) {
   SDL_SetRenderDrawColor(renderer_, kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
   SDL_RenderClear(renderer_);
   // Nothing spills into the bars (panels slide in from off the canvas).
-  const SDL_Rect clip{static_cast<int>(std::floor(box_.left)), static_cast<int>(std::floor(box_.top)),
-                      static_cast<int>(std::ceil(box_.width)), static_cast<int>(std::ceil(box_.height))};
-  SDL_RenderSetClipRect(renderer_, &clip);
+  clip_ = {static_cast<int>(std::floor(box_.left)), static_cast<int>(std::floor(box_.top)),
+           static_cast<int>(std::ceil(box_.width)), static_cast<int>(std::ceil(box_.height))};
+  SDL_RenderSetClipRect(renderer_, &clip_);
+  ++renders_;
   if (root) DrawNode(root, root->WorldMatrix());
   Flush();
   SDL_RenderSetClipRect(renderer_, nullptr);
+  if (renders_ % 32 == 0) EvictBaked();
 }
 
 void SceneRenderer::DrawNode(Node* node, const Affine& world) {
@@ -145,6 +150,12 @@ void SceneRenderer::DrawImage(Node* node, const Image& image, const Affine& worl
     w = fw;
     h = fh;
   }
+  if (software_ && DrawBaked(pic, world, x0, y0, w, h, colour)) return;
+  DrawPicture(pic, world, x0, y0, w, h, colour, software_);
+}
+
+void SceneRenderer::DrawPicture(const Picture& pic, const Affine& world, float x0, float y0, float w, float h,
+                                SDL_Color colour, bool opaqueParts) {
   // Screen pixels per local unit along each axis.
   const float k = box_.scale;
   const float sx = k * std::hypot(world.m[0][0], world.m[1][0]);
@@ -152,6 +163,7 @@ void SceneRenderer::DrawImage(Node* node, const Image& image, const Affine& worl
   const float iw = 1.f / static_cast<float>(atlas_.textureWidth()), ih = 1.f / static_cast<float>(atlas_.textureHeight());
   const float ciw = 1.f / static_cast<float>(std::max(1, atlas_.opaqueWidth()));
   const float cih = 1.f / static_cast<float>(std::max(1, atlas_.opaqueHeight()));
+  opaqueParts = opaqueParts && colour.a == 255;
 
   if (pic.nineSlice) {
     const AtlasLevel& lv = pic.LevelFor(std::max(sx, sy));
@@ -161,7 +173,7 @@ void SceneRenderer::DrawImage(Node* node, const Image& image, const Affine& worl
     const float ys[4] = {y0 + h, y0 + h - cy, y0 + cy, y0};  // top row first
     const float us[4] = {lv.x * iw, (lv.x + sp) * iw, (lv.x + lv.w - sp) * iw, (lv.x + lv.w) * iw};
     const float vs[4] = {lv.y * ih, (lv.y + sp) * ih, (lv.y + lv.h - sp) * ih, (lv.y + lv.h) * ih};
-    const bool core = software_ && colour.a == 255 && lv.core.w > 0;
+    const bool core = opaqueParts && lv.core.w > 0;
     Grid(atlas_.texture(), 4, world, xs, ys, us, vs, colour, false, core);
     if (core) {
       const float cu[2] = {(lv.core.x + sp - lv.coreOffX) * ciw, (lv.core.x + lv.w - sp - lv.coreOffX) * ciw};
@@ -172,7 +184,7 @@ void SceneRenderer::DrawImage(Node* node, const Image& image, const Affine& worl
   }
   const AtlasLevel& lv = pic.LevelFor(std::max(sx * w / pic.width, sy * h / pic.height));
   const float xs[2] = {x0, x0 + w}, ys[2] = {y0 + h, y0};
-  if (software_ && colour.a == 255 && lv.core.w > 0) {
+  if (opaqueParts && lv.core.w > 0) {
     const float us[2] = {lv.core.x * ciw, (lv.core.x + lv.core.w) * ciw};
     const float vs[2] = {lv.core.y * cih, (lv.core.y + lv.core.h) * cih};
     Grid(atlas_.opaqueTexture(), 2, world, xs, ys, us, vs, colour);
@@ -180,6 +192,83 @@ void SceneRenderer::DrawImage(Node* node, const Image& image, const Affine& worl
   }
   const float us[2] = {lv.x * iw, (lv.x + lv.w) * iw}, vs[2] = {lv.y * ih, (lv.y + lv.h) * ih};
   Grid(atlas_.texture(), 2, world, xs, ys, us, vs, colour);
+}
+
+bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0, float y0, float w, float h,
+                              SDL_Color colour) {
+  // Only upright, unmirrored pictures: the baked copy is blitted as a plain rectangle.
+  if (std::fabs(world.m[0][1]) > 1e-5f || std::fabs(world.m[1][0]) > 1e-5f || world.m[0][0] <= 0 || world.m[1][1] <= 0)
+    return false;
+  const SDL_FPoint p0 = Project(world, x0, y0 + h), p1 = Project(world, x0 + w, y0);
+  const int X = static_cast<int>(std::lround(p0.x)), Y = static_cast<int>(std::lround(p0.y));
+  const int W = static_cast<int>(std::lround(p1.x)) - X, H = static_cast<int>(std::lround(p1.y)) - Y;
+  if (W <= 0 || H <= 0 || W > kMaxBakedSide || H > kMaxBakedSide) return false;
+  if (!pic.nineSlice) {
+    // A picture whose level is already this size, or that is opaque, copies fast as it is.
+    const AtlasLevel& lv = pic.LevelFor(std::max(static_cast<float>(W) / pic.width, static_cast<float>(H) / pic.height));
+    if ((lv.w == static_cast<float>(W) && lv.h == static_cast<float>(H)) || (lv.core.w > 0 && colour.a == 255)) return false;
+  }
+  Baked& b = baked_[BakeKey{&pic, W, H}];
+  const bool seenBefore = b.lastUsed + 1 == renders_;
+  b.lastUsed = renders_;
+  if (!b.texture) {
+    // Something drawn at this size two renders running is likely to stay: a tween changes it
+    // every frame and is drawn directly.
+    if (!seenBefore || bakedPixels_ + static_cast<size_t>(W) * static_cast<size_t>(H) > kMaxBakedPixels) return false;
+    b.texture = Bake(pic, w, h, W, H);
+    if (!b.texture) return false;
+    b.pixels = static_cast<size_t>(W) * static_cast<size_t>(H);
+    bakedPixels_ += b.pixels;
+  }
+  const float xs[2] = {static_cast<float>(X), static_cast<float>(X + W)}, ys[2] = {static_cast<float>(Y), static_cast<float>(Y + H)};
+  const float us[2] = {0, 1}, vs[2] = {0, 1};
+  Use(b.texture);
+  const int base = static_cast<int>(vertices_.size());
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i) vertices_.push_back({{xs[i], ys[j]}, colour, {us[i], vs[j]}});
+  indices_.insert(indices_.end(), {base, base + 1, base + 3, base, base + 3, base + 2});
+  ++quads_;
+  return true;
+}
+
+SDL_Texture* SceneRenderer::Bake(const Picture& pic, float w, float h, int W, int H) {
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H);
+  if (!t) return nullptr;
+  Flush();
+  SDL_Texture* previousBatch = batchTexture_;
+  const Letterbox screen = box_;
+  SDL_SetRenderTarget(renderer_, t);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  // The picture's own pixels, alpha and all (the cells do not overlap): blending onto the
+  // transparent target would darken its soft edges.
+  SDL_SetTextureBlendMode(atlas_.texture(), SDL_BLENDMODE_NONE);
+  box_.scale = static_cast<float>(W) / w;
+  box_.left = -kCanvasWidth / 2 * box_.scale;
+  box_.top = (h - kCanvasHeight / 2) * box_.scale;
+  DrawPicture(pic, Affine{}, 0, 0, w, h, SDL_Color{255, 255, 255, 255}, false);
+  Flush();
+  SDL_SetTextureBlendMode(atlas_.texture(), SDL_BLENDMODE_BLEND);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  box_ = screen;
+  batchTexture_ = previousBatch;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_RenderSetClipRect(renderer_, &clip_);
+  return t;
+}
+
+void SceneRenderer::EvictBaked() {
+  for (auto it = baked_.begin(); it != baked_.end();) {
+    if (it->second.lastUsed + kBakedLifetime < renders_) {
+      if (it->second.texture) {
+        SDL_DestroyTexture(it->second.texture);
+        bakedPixels_ -= it->second.pixels;
+      }
+      it = baked_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void SceneRenderer::DrawText(Node* node, const Text& text, const Affine& world) {

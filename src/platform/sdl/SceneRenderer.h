@@ -10,6 +10,7 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <SDL.h>
@@ -32,6 +33,11 @@ namespace tr::sdl {
 constexpr SDL_Color kBarColour{38, 27, 22, 255};
 // A button pressed within this many frames is drawn darker.
 constexpr uint64_t kPressedFrames = 6;
+// Baked pictures (software renderer): the largest side, the pixel budget, and how many renders
+// an unused one is kept.
+constexpr int kMaxBakedSide = 1024;
+constexpr size_t kMaxBakedPixels = 4u << 20;
+constexpr uint64_t kBakedLifetime = 120;
 
 class SceneRenderer : public Renderer {
  public:
@@ -56,6 +62,16 @@ class SceneRenderer : public Renderer {
  private:
   void DrawNode(Node* node, const Affine& world);
   void DrawImage(Node* node, const Image& image, const Affine& world, bool pressed);
+  // The picture over local [x0, x0 + w] x [y0, y0 + h]. With `opaqueParts`, opaque parts come
+  // from the atlas's unblended copy.
+  void DrawPicture(const Picture& pic, const Affine& world, float x0, float y0, float w, float h, SDL_Color colour,
+                   bool opaqueParts);
+  // Software renderer only: draws the picture as one unscaled copy of itself made at this pixel
+  // size (a stretched or 9-slice picture otherwise costs several scaled blits). False when it
+  // does not apply (rotated, mirrored, changing size, already cheap).
+  bool DrawBaked(const Picture& pic, const Affine& world, float x0, float y0, float w, float h, SDL_Color colour);
+  SDL_Texture* Bake(const Picture& pic, float w, float h, int W, int H);
+  void EvictBaked();
   void DrawText(Node* node, const Text& text, const Affine& world);
   // An n x n grid of vertices (n = 2: a quad; n = 4: a 9-slice picture) in local units, with
   // texture coordinates 0..1, into the batch of `texture`. Snapping moves the grid to whole
@@ -74,6 +90,25 @@ class SceneRenderer : public Renderer {
   uint64_t frame_ = 0;
   bool software_ = false;  // opaque parts are then copied without blending
   SDL_Texture* batchTexture_ = nullptr;
+  SDL_Rect clip_{};
+  uint64_t renders_ = 0;
+  struct BakeKey {
+    const Picture* picture;
+    int w, h;
+    bool operator==(const BakeKey&) const = default;
+  };
+  struct BakeHash {
+    size_t operator()(const BakeKey& k) const {
+      return std::hash<const void*>()(k.picture) ^ (static_cast<size_t>(k.w) * 73856093u) ^ (static_cast<size_t>(k.h) * 19349663u);
+    }
+  };
+  struct Baked {
+    SDL_Texture* texture = nullptr;
+    uint64_t lastUsed = 0;
+    size_t pixels = 0;
+  };
+  std::unordered_map<BakeKey, Baked, BakeHash> baked_;
+  size_t bakedPixels_ = 0;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
   size_t quads_ = 0, calls_ = 0;
