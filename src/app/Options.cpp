@@ -85,14 +85,16 @@ std::filesystem::path FindAssetDir(const Options& o) {
   if (const char* env = std::getenv("TILE_RESCUE_ASSETS"); env && ok(env)) return env;
   char buf[4096];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  fs::path exeDir;
   if (n > 0) {
     buf[n] = 0;
-    fs::path exeDir = fs::path(buf).parent_path();
+    exeDir = fs::path(buf).parent_path();
     for (fs::path p : {exeDir / "../share/tile-rescue/assets", exeDir / "assets"})
       if (ok(p)) return fs::weakly_canonical(p, ec);
   }
-#ifdef TILE_ASSET_DIR
-  if (ok(TILE_ASSET_DIR)) return TILE_ASSET_DIR;
+#if defined(TILE_ASSET_DIR) && defined(TILE_BUILD_DIR)
+  // The source tree's assets serve the program in its build folder only, never an installed copy.
+  if (!exeDir.empty() && fs::equivalent(exeDir, TILE_BUILD_DIR, ec) && ok(TILE_ASSET_DIR)) return TILE_ASSET_DIR;
 #endif
   return "assets";
 }

@@ -1,0 +1,126 @@
+// What desktop players expect: pause, Escape and back, the first-run hint, the same-frame tap.
+#include "GameFixture.h"
+#include "board/Piece.h"
+#include "screens/DesktopControls.h"
+
+namespace tr::test {
+namespace {
+
+class DesktopTest : public GameTest {
+ protected:
+  bool Open(const std::string& name) {
+    auto panels = State()["panels"];
+    return std::find(panels.begin(), panels.end(), name) != panels.end();
+  }
+  // A battle with one pet: a triple, then the debug key.
+  void OnePetBattle() {
+    auto& list = gm()->PieceItemList;
+    for (int picked = 0; picked < 3;)
+      for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]->z == 2) {
+          list[i]->Image_Type = 16;
+          Run("tap-piece board " + std::to_string(i));
+          ++picked;
+          break;
+        }
+    Run("wait 0.6\nkey k");
+  }
+};
+
+TEST_F(DesktopTest, PauseStopsTheBattleClockAndResumesItExactly) {
+  // Two identical games; one is paused for two seconds in the middle of its battle.
+  StartGame();
+  OnePetBattle();
+  Run("wait 3.5");
+  auto before = State();
+  engine().SetPaused(true);
+  Run("wait 2");
+  auto paused = State();
+  EXPECT_EQ(paused["time"], before["time"]);
+  EXPECT_EQ(paused["pets"], before["pets"]);
+  EXPECT_EQ(paused["boss"], before["boss"]);
+  engine().SetPaused(false);
+  Run("wait 1.5");
+  auto resumed = State();
+
+  Boot(seed_);  // the same seed on a fresh engine (the save now counts one attempt more)
+  std::filesystem::remove(saveDir_ / "LocalData.json");
+  Boot(seed_);
+  StartGame();
+  OnePetBattle();
+  Run("wait 5");
+  auto straight = State();
+  for (const char* key : {"time", "pets", "boss", "phase", "board", "slots"}) EXPECT_EQ(resumed[key], straight[key]) << key;
+}
+
+TEST_F(DesktopTest, EscapeClosesTheTopmostDialogOrOpensTheSettings) {
+  Run("key escape");
+  EXPECT_TRUE(Open("RemoveGameSettingPanel")) << "the main screen opens the settings";
+  EXPECT_FALSE(engine().panels().Find("RemoveGameSettingPanel")->node()->FindDeep("ReStart_Button")->activeSelf());
+  Run("key escape");
+  EXPECT_FALSE(Open("RemoveGameSettingPanel"));
+  StartGame();
+  Run("key escape");
+  EXPECT_TRUE(Open("RemoveGameSettingPanel"));
+  EXPECT_TRUE(engine().panels().Find("RemoveGameSettingPanel")->node()->FindDeep("ReStart_Button")->activeSelf());
+  Run("key escape\ntap RemoveGamePanel/RemoveProp");
+  EXPECT_TRUE(Open("GetPropPanel"));
+  Run("key escape");
+  EXPECT_FALSE(Open("GetPropPanel"));
+  EXPECT_FALSE(State()["props"]["panelGetProp"].get<bool>()) << "declining grants nothing";
+  // A result screen waits for its own buttons.
+  Run("key k\nframes 2");
+  ASSERT_TRUE(Open("RemoveGameOverPanel"));
+  Run("key escape");
+  EXPECT_TRUE(Open("RemoveGameOverPanel"));
+  EXPECT_FALSE(Open("RemoveGameSettingPanel"));
+}
+
+TEST_F(DesktopTest, EscapeDuringTheVideoClosesItWithoutTheReward) {
+  Boot(9);
+  StartGame();
+  Run("wait 3\ntap RemoveGamePanel/RemoveProp\ntap GetPropPanel/GetProp_Button\nwait 1");
+  ASSERT_TRUE(Open("RewardedVideoPanel")) << State()["ads"].dump();
+  Run("key escape\nwait 8");
+  EXPECT_FALSE(Open("RewardedVideoPanel"));
+  EXPECT_FALSE(State()["props"]["panelGetProp"].get<bool>());
+}
+
+TEST_F(DesktopTest, TappedTileMovesInTheSameFrame) {
+  StartGame();
+  auto& list = gm()->PieceItemList;
+  size_t i = 0;
+  while (!list[i]->CanMove) ++i;
+  Node* node = nullptr;
+  for (auto& c : gm()->MainArea.get()->children())
+    if (c->GetComponent<Piece>()->PieceItem == list[i]) node = c.get();
+  ASSERT_TRUE(node);
+  Vec2 before = node->WorldPosition();
+  // A real tap: through the input of one frame, at the tile's place on the canvas.
+  Run("tap-at " + std::to_string(before.x) + " " + std::to_string(before.y));
+  EXPECT_EQ(node->parent(), gm()->RemoveArea.get());
+  EXPECT_NE(node->WorldPosition(), before) << "the flight starts in the frame of the tap";
+}
+
+class FirstRunTest : public GameTest {
+ protected:
+  FirstRunTest() { skipHint_ = false; }
+};
+
+TEST_F(FirstRunTest, HintShowsOnTheVeryFirstGameOnly) {
+  StartGame();
+  auto panels = State()["panels"];
+  ASSERT_NE(std::find(panels.begin(), panels.end(), "HintPanel"), panels.end());
+  Run("tap HintPanel/OK_Button\nframes 1");
+  panels = State()["panels"];
+  EXPECT_EQ(std::find(panels.begin(), panels.end(), "HintPanel"), panels.end());
+  // A restart is not a first game; nor is the next start of the program.
+  Run("tap RemoveGamePanel/Setting_Button\ntap RemoveGameSettingPanel/ReStart_Button\nframes 1");
+  Boot(3);
+  StartGame();
+  panels = State()["panels"];
+  EXPECT_EQ(std::find(panels.begin(), panels.end(), "HintPanel"), panels.end());
+}
+
+}  // namespace
+}  // namespace tr::test
