@@ -1,17 +1,19 @@
-// Script lines fed one by one to ScriptRunner::Execute on a small scene: the main panel built from
-// the shipped layout, a menu whose buttons open and close panels (one closes its own panel), a
+// Script lines fed one by one to ScriptRunner::Execute on a small scene: the main panel with the
+// nodes of the shipped layout, a menu whose buttons open and close panels (one closes its own panel), a
 // pop-up, nested nodes with equal names and an inactive one. Whatever the lines, Execute must
 // return "" or one error line and never crash. Waits and frame counts above half a second are
 // skipped here so one input stays fast, except the absurd ones the runner has to refuse.
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "FuzzSupport.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Panel.h"
+#include "platform/Resources.h"
 #include "platform/ScriptRunner.h"
 #include "platform/UI.h"
 
@@ -45,9 +47,27 @@ tr::Button* AddButton(tr::Node* parent, const char* name, std::function<void()> 
   return b;
 }
 
+// The shipped main screen, parsed once: reading it anew for every input would cost most of the
+// time of one run.
+const nlohmann::json& MainLayout() {
+  static const nlohmann::json layout = [] {
+    std::ifstream in(std::filesystem::path(TILE_ASSET_DIR) / "layouts" / "removegamemainpanel.json", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return nlohmann::json::parse(text.str(), nullptr, false);
+  }();
+  FUZZ_CHECK(layout.is_object());
+  return layout;
+}
+
 void BuildScene(tr::Engine& engine) {
   auto& panels = engine.panels();
-  panels.Open<RemoveGameMainPanel>(tr::UILevel::Bg);
+  // As Resources::Instantiate would build it, from the layout already in memory.
+  tr::Node* main = panels.Open<RemoveGameMainPanel>(tr::UILevel::Bg)->node();
+  std::unique_ptr<tr::Node> tree = tr::BuildNodeTree(MainLayout());
+  main->rect = tree->rect;
+  while (tree->ChildCount() > 0) tree->GetChild(0)->SetParent(main, false);
+  tr::AwakeTree(main);
   tr::Node* menu = panels.Open<MenuPanel>()->node();
   AddButton(menu, "Play_Button", [&panels] {
     tr::Node* pop = panels.Open<PopPanel>(tr::UILevel::Pop)->node();
@@ -86,13 +106,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static tr::fuzz::ScratchDir assets("script-assets"), saves("script-saves");
-  static const bool copied = [] {
-    std::filesystem::create_directories(assets.path() / "layouts");
-    std::filesystem::copy_file(std::filesystem::path(TILE_ASSET_DIR) / "layouts" / "removegamemainpanel.json",
-                               assets.path() / "layouts" / "removegamemainpanel.json");
-    return true;
-  }();
-  (void)copied;
 
   tr::Engine engine(tr::EngineConfig{.assetDir = assets.path(), .saveDir = saves.path()});
   BuildScene(engine);

@@ -35,11 +35,13 @@ struct Candidate {
   PieceItemPtr item;
 };
 
-Node* FindPieceNode(Node* area, const PieceItemPtr& item) {
-  if (!area) return nullptr;
+// Record -> node of the free pieces of an area, in one pass over its children.
+void AddFreePieces(Node* area, std::vector<Candidate>& out) {
+  if (!area) return;
   for (auto& c : area->children())
-    if (auto* p = c->GetComponent<Piece>(); p && p->PieceItem == item) return c.get();
-  return nullptr;
+    if (auto* p = c->GetComponent<Piece>(); p && p->PieceItem && p->PieceItem->CanMove && p->PieceItem->CanOnClick &&
+                                          p->Piece_Button && p->Piece_Button->enabled)
+      out.push_back({c.get(), p->PieceItem});
 }
 }  // namespace
 
@@ -63,12 +65,8 @@ bool Bot::UseProps(size_t barSize, bool hasTriple) {
 bool Bot::PlayPuzzle() {
   auto* gm = RemoveGameManager::Instance();
   std::vector<Candidate> free;
-  for (auto& r : gm->PieceItemList)
-    if (r->CanMove && r->CanOnClick)
-      if (Node* n = FindPieceNode(gm->MainArea.get(), r)) free.push_back({n, r});
-  for (auto& r : gm->HardItemList)
-    if (r->CanMove && r->CanOnClick)
-      if (Node* n = FindPieceNode(gm->HardArea.get(), r)) free.push_back({n, r});
+  AddFreePieces(gm->MainArea.get(), free);
+  AddFreePieces(gm->HardArea.get(), free);
   for (size_t i = 0; i < gm->PropRemoveItemList.size() && i < gm->PropRemoveObjList.size(); ++i)
     if (gm->PropRemoveItemList[i]->CanOnClick)
       if (Node* n = gm->PropRemoveObjList[i].get()) free.push_back({n, gm->PropRemoveItemList[i]});

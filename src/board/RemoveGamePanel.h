@@ -51,9 +51,10 @@ class RemoveGamePanel : public Panel<RemoveGamePanel> {
   void InitLevel_2_HardPieceImage();
   void GetPropHandle();
   void BossHpChange(float bossHp);
+  // One piece: its record (appended to the board or stack list) and its node in `area`.
+  PieceItemPtr CreatePiece(Node* area, PieceType type, int32_t level, int32_t x, int32_t y, int32_t z);
 
  private:
-  PieceItemPtr CreatePiece(Node* area, PieceType type, int32_t level, int32_t x, int32_t y, int32_t z);
   void OnRemovePropClick();
   void OnRevocationPropClick();
   void OnShufflePropClick();

@@ -9,13 +9,15 @@
 namespace tr {
 
 namespace {
-std::unordered_set<const PieceItem*> ShownRecords(Node* area) {
-  std::unordered_set<const PieceItem*> shown;
+// The records the piece views of an area show, sorted for lookups (buffer reused frame to frame).
+void ShownRecords(Node* area, std::vector<const PieceItem*>& shown) {
+  shown.clear();
   if (area)
     for (auto& c : area->children())
-      if (auto* p = c->GetComponent<Piece>(); p && p->PieceItem && !c->IsDestroyPending()) shown.insert(p->PieceItem.get());
-  return shown;
+      if (auto* p = c->GetComponent<Piece>(); p && p->PieceItem && !c->IsDestroyPending()) shown.push_back(p->PieceItem.get());
+  std::sort(shown.begin(), shown.end());
 }
+bool Has(const std::vector<const PieceItem*>& sorted, const PieceItem* r) { return std::binary_search(sorted.begin(), sorted.end(), r); }
 bool Alive(const NodeRef& r) { return r.get() && !r.get()->IsDestroyPending(); }
 }  // namespace
 
@@ -32,12 +34,12 @@ std::vector<std::string> GameInvariants::Check() {
   if (gm->PetItemList.size() != gm->PetObjList.size()) bad.push_back("pet records and nodes differ in number");
 
   // Every record in a list has a living node.
-  auto onBoard = ShownRecords(gm->MainArea.get());
+  ShownRecords(gm->MainArea.get(), shown_);
   for (auto& r : gm->PieceItemList)
-    if (!onBoard.count(r.get())) bad.push_back("a board record has no piece node");
-  auto inStacks = ShownRecords(gm->HardArea.get());
+    if (!Has(shown_, r.get())) bad.push_back("a board record has no piece node");
+  ShownRecords(gm->HardArea.get(), shown_);
   for (auto& r : gm->HardItemList)
-    if (!inStacks.count(r.get())) bad.push_back("a stack record has no piece node");
+    if (!Has(shown_, r.get())) bad.push_back("a stack record has no piece node");
   for (auto& n : gm->RemoveObjList)
     if (!Alive(n)) bad.push_back("a slot bar record has no living node");
   for (size_t i = 0; i < gm->PropRemoveObjList.size(); ++i)
@@ -69,23 +71,25 @@ std::vector<std::string> GameInvariants::Check() {
     if (!haveDeal_) dealt_.clear();
   }
   if (haveDeal_ && !gm->boardCleared()) {
-    std::map<const PieceItem*, int> where;
-    for (auto* list : {&gm->PieceItemList, &gm->HardItemList, &gm->RemoveItemList}) {
-      for (auto& r : *list) ++where[r.get()];
-    }
+    // Every place a record is found, sorted: each dealt record must appear exactly once.
+    auto& places = places_;
+    places.clear();
+    for (auto* list : {&gm->PieceItemList, &gm->HardItemList, &gm->RemoveItemList})
+      for (auto& r : *list) places.push_back(r.get());
     const auto& gone = gm->removedInTriples();
     auto inRow = [&](const PieceItemPtr& r) {  // held and not tapped back since
       return std::find(gm->RemoveItemList.begin(), gm->RemoveItemList.end(), r) == gm->RemoveItemList.end() &&
              std::find(gone.begin(), gone.end(), r) == gone.end();
     };
     for (auto& r : gm->PropRemoveItemList)
-      if (inRow(r)) ++where[r.get()];
-    for (auto& r : gone) ++where[r.get()];
+      if (inRow(r)) places.push_back(r.get());
+    for (auto& r : gone) places.push_back(r.get());
+    std::sort(places.begin(), places.end());
     for (auto& r : dealt_) {
-      int n = where[r.get()];
-      if (n != 1) bad.push_back("a dealt piece is in " + std::to_string(n) + " places");
+      auto [lo, hi] = std::equal_range(places.begin(), places.end(), r.get());
+      if (hi - lo != 1) bad.push_back("a dealt piece is in " + std::to_string(hi - lo) + " places");
     }
-    if (where.size() != dealt_.size()) bad.push_back("a piece appeared that was never dealt");
+    if (places.size() != dealt_.size()) bad.push_back("a piece appeared that was never dealt");
     if (phase == RemoveGamePetState::Common) {
       std::map<int32_t, int> count;
       for (auto* list : {&gm->PieceItemList, &gm->HardItemList, &gm->RemoveItemList})

@@ -23,6 +23,7 @@ class GameInvariants {
   RemoveGamePetState lastPhase_ = RemoveGamePetState::Common;
   bool havePhase_ = false;
   uint64_t checks_ = 0;
+  std::vector<const PieceItem*> shown_, places_;
 };
 
 }  // namespace tr

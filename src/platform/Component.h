@@ -25,7 +25,9 @@ class Component {
 
   virtual void Awake() {}
   virtual void Start() {}
-  virtual void Update(float /*dt*/) {}
+  // The base version only notes that the component has no per-frame work, so the engine stops
+  // calling it.
+  virtual void Update(float /*dt*/) { noUpdate_ = true; }
   virtual void OnDestroy() {}
   // A property from a layout ("EffectType", "IsBoss", "sprite", ...). Unknown keys are ignored.
   virtual void SetProperty(std::string_view /*key*/, const nlohmann::json& /*value*/) {}
@@ -43,6 +45,7 @@ class Component {
   bool destroyCalled_ = false;
   bool awoken_ = false;
   size_t trackIndex_ = SIZE_MAX;  // slot in the engine's component list
+  bool noUpdate_ = false;
 };
 
 // Creates components by type name for layouts. Game code registers its components once at

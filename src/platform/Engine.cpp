@@ -62,9 +62,11 @@ void Engine::SetPaused(bool paused) {
 void Engine::TrackComponent(Component* c) {
   c->trackIndex_ = components_.size();
   components_.push_back(c);
+  unstarted_.push_back(c);
 }
 
 void Engine::UntrackComponent(Component* c) {
+  if (!c->started_) std::erase(unstarted_, c);
   if (c->trackIndex_ < components_.size() && components_[c->trackIndex_] == c) {
     components_[c->trackIndex_] = nullptr;
     ++deadComponents_;
@@ -99,17 +101,22 @@ void Engine::Frame(float dt) {
 }
 
 void Engine::StartAndUpdate(float dt) {
-  size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (!c || c->started_ || !c->enabled || !c->node_->ActiveInHierarchy()) continue;
+  // Components made from here on start next frame. (Components are deleted only at the end of
+  // the frame, so the pointers stay valid through both loops.)
+  std::vector<Component*> waiting;
+  waiting.swap(unstarted_);
+  for (Component* c : waiting) {
+    if (!c->enabled || !c->node_->ActiveInHierarchy()) {
+      unstarted_.push_back(c);
+      continue;
+    }
     c->started_ = true;
     c->Start();
   }
-  n = components_.size();
+  size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (!c || !c->started_ || !c->enabled || !c->node_->ActiveInHierarchy()) continue;
+    if (!c || !c->started_ || c->noUpdate_ || !c->enabled || !c->node_->ActiveInHierarchy()) continue;
     c->Update(dt);
   }
   if (deadComponents_ > 256 && deadComponents_ * 2 > components_.size()) {

@@ -110,6 +110,7 @@ class Engine {
   Input input_;
   AudioDevice* audio_ = nullptr;
   std::vector<Component*> components_;
+  std::vector<Component*> unstarted_;  // waiting for their first active frame
   size_t deadComponents_ = 0;
   std::vector<NodeRef> pendingDestroy_;
   double time_ = 0;

@@ -184,6 +184,7 @@ TEST_F(RenderTest, RoundedTileKeepsItsCornersAndBorderWhenStretched) {
 // copy must look like the picture.
 TEST_F(RenderTest, LaterFramesLookLikeTheFirst) {
   Add(scene_, "Tile", {-200, 0}, {77, 77.5f}, "Ui/Tile");
+  Add(scene_, "Offset", {-260.3f, 150.7f}, {77, 77.5f}, "Ui/Tile", {0.8f, 1, 0.8f, 1});
   Add(scene_, "Shadow", {-100, 0}, {80, 82}, "Ui/TileShadow");
   Add(scene_, "Panel", {100, 200}, {300, 180}, "Ui/Panel", {1, 0.9f, 0.8f, 1});
   Add(scene_, "Small", {100, -200}, {50, 50}, "Game/RemoveGame/2");

@@ -2,6 +2,7 @@
 // names out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/sdl/EventInjector.h"
@@ -10,6 +11,13 @@
 
 namespace tr::sdl {
 namespace {
+
+// The window tests want SDL's dummy driver even on a desktop (a real window manager resizes
+// asynchronously and may scale): set before anything starts SDL, unless the caller chose.
+const bool kDummyVideo = [] {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  return true;
+}();
 
 TEST(LetterboxMathTest, CanvasAndPixelsMapBothWays) {
   struct Case {

@@ -17,6 +17,11 @@ constexpr float kPressedShade = 0.85f;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
 
+// No rotation, no mirror: the axes stay the screen's.
+bool Upright(const Affine& world) {
+  return std::fabs(world.m[0][1]) < 1e-5f && std::fabs(world.m[1][0]) < 1e-5f && world.m[0][0] > 0 && world.m[1][1] > 0;
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(std::shared_ptr<SdlSystem> system, SDL_Renderer* renderer, const Resources& resources,
@@ -57,11 +62,11 @@ void SceneRenderer::Flush() {
 }
 
 void SceneRenderer::Grid(SDL_Texture* texture, int n, const Affine& world, const float* x, const float* y,
-                         const float* u, const float* v, SDL_Color colour, bool snap, bool skipCentre) {
+                         const float* u, const float* v, SDL_Color colour, Snap snap, bool skipCentre) {
   Use(texture);
   const int base = static_cast<int>(vertices_.size());
   float dx = 0, dy = 0;
-  if (snap) {
+  if (snap == Snap::Move) {
     const SDL_FPoint p = Project(world, x[0], y[0]);
     dx = std::round(p.x) - p.x;
     dy = std::round(p.y) - p.y;
@@ -69,6 +74,7 @@ void SceneRenderer::Grid(SDL_Texture* texture, int n, const Affine& world, const
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) {
       SDL_FPoint p = Project(world, x[i], y[j]);
+      if (snap == Snap::Each) p = {std::round(p.x), std::round(p.y)};
       vertices_.push_back({{p.x + dx, p.y + dy}, colour, {u[i], v[j]}});
     }
   // Triangles as (a, b, c) and (a, c, d) of each cell, the pairing the software renderer can
@@ -155,15 +161,19 @@ void SceneRenderer::DrawImage(Node* node, const Image& image, const Affine& worl
 }
 
 void SceneRenderer::DrawPicture(const Picture& pic, const Affine& world, float x0, float y0, float w, float h,
-                                SDL_Color colour, bool opaqueParts) {
+                                SDL_Color colour, bool opaqueParts, Vec2 density) {
   // Screen pixels per local unit along each axis.
   const float k = box_.scale;
-  const float sx = k * std::hypot(world.m[0][0], world.m[1][0]);
-  const float sy = k * std::hypot(world.m[0][1], world.m[1][1]);
+  const float sx = density.x > 0 ? density.x : k * std::hypot(world.m[0][0], world.m[1][0]);
+  const float sy = density.y > 0 ? density.y : k * std::hypot(world.m[0][1], world.m[1][1]);
   const float iw = 1.f / static_cast<float>(atlas_.textureWidth()), ih = 1.f / static_cast<float>(atlas_.textureHeight());
   const float ciw = 1.f / static_cast<float>(std::max(1, atlas_.opaqueWidth()));
   const float cih = 1.f / static_cast<float>(std::max(1, atlas_.opaqueHeight()));
   opaqueParts = opaqueParts && colour.a == 255;
+  // The software renderer cuts an upright cell to whole pixels on its own, each cell apart,
+  // which can leave a one-pixel seam between the cells of a 9-slice picture: give it whole
+  // pixels to begin with.
+  const Snap snap = software_ && Upright(world) ? Snap::Each : Snap::None;
 
   if (pic.nineSlice) {
     const AtlasLevel& lv = pic.LevelFor(std::max(sx, sy));
@@ -174,11 +184,11 @@ void SceneRenderer::DrawPicture(const Picture& pic, const Affine& world, float x
     const float us[4] = {lv.x * iw, (lv.x + sp) * iw, (lv.x + lv.w - sp) * iw, (lv.x + lv.w) * iw};
     const float vs[4] = {lv.y * ih, (lv.y + sp) * ih, (lv.y + lv.h - sp) * ih, (lv.y + lv.h) * ih};
     const bool core = opaqueParts && lv.core.w > 0;
-    Grid(atlas_.texture(), 4, world, xs, ys, us, vs, colour, false, core);
+    Grid(atlas_.texture(), 4, world, xs, ys, us, vs, colour, snap, core);
     if (core) {
       const float cu[2] = {(lv.core.x + sp - lv.coreOffX) * ciw, (lv.core.x + lv.w - sp - lv.coreOffX) * ciw};
       const float cv[2] = {(lv.core.y + sp - lv.coreOffY) * cih, (lv.core.y + lv.h - sp - lv.coreOffY) * cih};
-      Grid(atlas_.opaqueTexture(), 2, world, xs + 1, ys + 1, cu, cv, colour);
+      Grid(atlas_.opaqueTexture(), 2, world, xs + 1, ys + 1, cu, cv, colour, snap);
     }
     return;
   }
@@ -187,35 +197,37 @@ void SceneRenderer::DrawPicture(const Picture& pic, const Affine& world, float x
   if (opaqueParts && lv.core.w > 0) {
     const float us[2] = {lv.core.x * ciw, (lv.core.x + lv.core.w) * ciw};
     const float vs[2] = {lv.core.y * cih, (lv.core.y + lv.core.h) * cih};
-    Grid(atlas_.opaqueTexture(), 2, world, xs, ys, us, vs, colour);
+    Grid(atlas_.opaqueTexture(), 2, world, xs, ys, us, vs, colour, snap);
     return;
   }
   const float us[2] = {lv.x * iw, (lv.x + lv.w) * iw}, vs[2] = {lv.y * ih, (lv.y + lv.h) * ih};
-  Grid(atlas_.texture(), 2, world, xs, ys, us, vs, colour);
+  Grid(atlas_.texture(), 2, world, xs, ys, us, vs, colour, snap);
 }
 
 bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0, float y0, float w, float h,
                               SDL_Color colour) {
   // Only upright, unmirrored pictures: the baked copy is blitted as a plain rectangle.
-  if (std::fabs(world.m[0][1]) > 1e-5f || std::fabs(world.m[1][0]) > 1e-5f || world.m[0][0] <= 0 || world.m[1][1] <= 0)
-    return false;
+  if (!Upright(world)) return false;
   const SDL_FPoint p0 = Project(world, x0, y0 + h), p1 = Project(world, x0 + w, y0);
-  const int X = static_cast<int>(std::lround(p0.x)), Y = static_cast<int>(std::lround(p0.y));
-  const int W = static_cast<int>(std::lround(p1.x)) - X, H = static_cast<int>(std::lround(p1.y)) - Y;
+  // The same whole pixels as the direct draw (see DrawPicture), so both look the same.
+  const int X = static_cast<int>(std::round(p0.x)), Y = static_cast<int>(std::round(p0.y));
+  const int W = static_cast<int>(std::round(p1.x)) - X, H = static_cast<int>(std::round(p1.y)) - Y;
   if (W <= 0 || H <= 0 || W > kMaxBakedSide || H > kMaxBakedSide) return false;
   if (!pic.nineSlice) {
     // A picture whose level is already this size, or that is opaque, copies fast as it is.
     const AtlasLevel& lv = pic.LevelFor(std::max(static_cast<float>(W) / pic.width, static_cast<float>(H) / pic.height));
     if ((lv.w == static_cast<float>(W) && lv.h == static_cast<float>(H)) || (lv.core.w > 0 && colour.a == 255)) return false;
   }
-  Baked& b = baked_[BakeKey{&pic, W, H}];
-  const bool seenBefore = b.lastUsed + 1 == renders_;
+  auto [it, fresh] = baked_.try_emplace(BakeKey{&pic, W, H});
+  Baked& b = it->second;
+  const bool seenBefore = !fresh && b.lastUsed + 1 == renders_;
   b.lastUsed = renders_;
   if (!b.texture) {
     // Something drawn at this size two renders running is likely to stay: a tween changes it
     // every frame and is drawn directly.
     if (!seenBefore || bakedPixels_ + static_cast<size_t>(W) * static_cast<size_t>(H) > kMaxBakedPixels) return false;
-    b.texture = Bake(pic, w, h, W, H);
+    const Vec2 density{box_.scale * world.m[0][0], box_.scale * world.m[1][1]};
+    b.texture = Bake(pic, w, h, W, H, density);
     if (!b.texture) return false;
     b.pixels = static_cast<size_t>(W) * static_cast<size_t>(H);
     bakedPixels_ += b.pixels;
@@ -231,7 +243,7 @@ bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0,
   return true;
 }
 
-SDL_Texture* SceneRenderer::Bake(const Picture& pic, float w, float h, int W, int H) {
+SDL_Texture* SceneRenderer::Bake(const Picture& pic, float w, float h, int W, int H, Vec2 density) {
   SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H);
   if (!t) return nullptr;
   Flush();
@@ -243,10 +255,13 @@ SDL_Texture* SceneRenderer::Bake(const Picture& pic, float w, float h, int W, in
   // The picture's own pixels, alpha and all (the cells do not overlap): blending onto the
   // transparent target would darken its soft edges.
   SDL_SetTextureBlendMode(atlas_.texture(), SDL_BLENDMODE_NONE);
+  // Local units straight onto the target: x scaled to W pixels, y (flipped) to H.
+  Affine fit;
   box_.scale = static_cast<float>(W) / w;
+  fit.m[1][1] = (static_cast<float>(H) / h) / box_.scale;
   box_.left = -kCanvasWidth / 2 * box_.scale;
-  box_.top = (h - kCanvasHeight / 2) * box_.scale;
-  DrawPicture(pic, Affine{}, 0, 0, w, h, SDL_Color{255, 255, 255, 255}, false);
+  box_.top = (h * fit.m[1][1] - kCanvasHeight / 2) * box_.scale;
+  DrawPicture(pic, fit, 0, 0, w, h, SDL_Color{255, 255, 255, 255}, false, density);  // the screen's level
   Flush();
   SDL_SetTextureBlendMode(atlas_.texture(), SDL_BLENDMODE_BLEND);
   SDL_SetRenderTarget(renderer_, nullptr);
@@ -305,7 +320,7 @@ void SceneRenderer::DrawText(Node* node, const Text& text, const Affine& world) 
   // Upright text at its own size is snapped to whole pixels, so it stays sharp.
   const bool upright = std::fabs(world.m[0][1]) < 1e-4f && std::fabs(world.m[1][0]) < 1e-4f && world.m[0][0] > 0 &&
                        world.m[1][1] > 0 && std::fabs(text.fontSize * su - static_cast<float>(px)) < 0.5f;
-  Grid(t->texture, 2, world, xs, ys, us, vs, colour, upright);
+  Grid(t->texture, 2, world, xs, ys, us, vs, colour, upright ? Snap::Move : Snap::None);
 }
 
 bool SceneRenderer::SavePng(const std::filesystem::path& file) {

@@ -7,6 +7,11 @@
 // pictures) through SDL_RenderGeometry, placed by the node's full world matrix projected
 // orthographically, so any rotation, a mirror (180 degrees about y) and scale all work. Quads that
 // share the atlas go out in one call.
+//
+// On SDL's software renderer (headless screenshots, windows without a GPU) two things keep frames
+// short: opaque parts are copied without blending, and an upright picture drawn at the same pixel
+// size two frames running is from then on drawn from a copy made at that size (one unscaled blit
+// instead of up to nine scaled ones).
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -63,21 +68,24 @@ class SceneRenderer : public Renderer {
   void DrawNode(Node* node, const Affine& world);
   void DrawImage(Node* node, const Image& image, const Affine& world, bool pressed);
   // The picture over local [x0, x0 + w] x [y0, y0 + h]. With `opaqueParts`, opaque parts come
-  // from the atlas's unblended copy.
+  // from the atlas's unblended copy. `density` (pixels per unit along x and y) picks the level
+  // when given, else the world matrix does.
   void DrawPicture(const Picture& pic, const Affine& world, float x0, float y0, float w, float h, SDL_Color colour,
-                   bool opaqueParts);
+                   bool opaqueParts, Vec2 density = {});
   // Software renderer only: draws the picture as one unscaled copy of itself made at this pixel
   // size (a stretched or 9-slice picture otherwise costs several scaled blits). False when it
   // does not apply (rotated, mirrored, changing size, already cheap).
   bool DrawBaked(const Picture& pic, const Affine& world, float x0, float y0, float w, float h, SDL_Color colour);
-  SDL_Texture* Bake(const Picture& pic, float w, float h, int W, int H);
+  SDL_Texture* Bake(const Picture& pic, float w, float h, int W, int H, Vec2 density);
   void EvictBaked();
   void DrawText(Node* node, const Text& text, const Affine& world);
+  // Whole pixels: Move shifts the grid so its first corner is on one (crisp text), Each rounds
+  // every vertex (seamless cells).
+  enum class Snap { None, Move, Each };
   // An n x n grid of vertices (n = 2: a quad; n = 4: a 9-slice picture) in local units, with
-  // texture coordinates 0..1, into the batch of `texture`. Snapping moves the grid to whole
-  // pixels (crisp text).
+  // texture coordinates 0..1, into the batch of `texture`.
   void Grid(SDL_Texture* texture, int n, const Affine& world, const float* x, const float* y, const float* u,
-            const float* v, SDL_Color colour, bool snap = false, bool skipCentre = false);
+            const float* v, SDL_Color colour, Snap snap = Snap::None, bool skipCentre = false);
   SDL_FPoint Project(const Affine& world, float x, float y) const;
   void Use(SDL_Texture* texture);
   void Flush();

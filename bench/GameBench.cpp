@@ -1,0 +1,111 @@
+// The game's heaviest scene: level 2 with the largest pile (330 pieces), both hard stacks, 12 pets
+// and 40 projectiles in flight. One headless frame of it, and one offscreen render.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/GameApp.h"
+#include "board/RemoveGamePanel.h"
+#include "core/RemoveGameManager.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/sdl/Offscreen.h"
+
+namespace tr {
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+class HeavyScene {
+ public:
+  HeavyScene() {
+    Log::SetEcho(false);
+    dir_ = std::filesystem::temp_directory_path() / "tile-rescue-bench";
+    std::filesystem::remove_all(dir_);
+    engine_ = std::make_unique<Engine>(EngineConfig{TILE_ASSET_DIR, dir_, 1});
+    BootGame(*engine_);
+    engine_->Frame(kStep);
+    engine_->panels().Find("RemoveGameMainPanel")->node()->FindDeep("Start_Button")->GetComponent<Button>()->Click();
+    engine_->Frame(kStep);
+    if (auto* hint = engine_->panels().Find("HintPanel")) hint->CloseSelf();
+    auto* gm = RemoveGameManager::Instance();
+    auto* panel = engine_->panels().Get<RemoveGamePanel>();
+    gm->ClearData();
+    engine_->FlushDestroyed();
+    gm->InitStartGame(2);
+    // Every cell of every layer: the pile the random draws can at most make.
+    for (int z = 0; z < 20; ++z) {
+      bool even = z % 2 == 0;
+      int x0, x1, y0, y1;
+      if (z <= 7) even ? (x0 = 0, x1 = 1, y0 = -1, y1 = 1) : (x0 = -1, x1 = 1, y0 = -1, y1 = 1);
+      else if (z <= 15) even ? (x0 = -1, x1 = 2, y0 = -1, y1 = 2) : (x0 = -2, x1 = 2, y0 = -1, y1 = 2);
+      else even ? (x0 = -2, x1 = 3, y0 = -2, y1 = 2) : (x0 = -3, x1 = 3, y0 = -2, y1 = 2);
+      for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y) {
+          if (z % 2 == 1 && z <= 4 && x == 0 && y == 0) break;
+          panel->CreatePiece(panel->MainArea, PieceType::Level_2_Normal, 2, x, y, z);
+        }
+    }
+    panel->InitLevel_2_HardPiece();
+    panel->InitLevel_2_PieceImage();
+    panel->InitLevel_2_HardPieceImage();
+    pieces_ = gm->PieceItemList.size();
+    for (int i = 0; i < 12; ++i) {
+      auto r = std::make_shared<PieceItem>();
+      r->Image_Type = i;
+      gm->CreatPet(r);
+    }
+    for (int i = 0; i < 90; ++i) engine_->Frame(kStep);  // pets shown, sizes settled
+  }
+  ~HeavyScene() {
+    engine_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  // Keeps 40 projectiles in flight, as a busy battle does.
+  void TopUpProjectiles() {
+    auto* gm = RemoveGameManager::Instance();
+    Node* fx = gm->EffectArea.get();
+    size_t flying = 0;
+    for (auto& c : fx->children()) flying += c->name == "PetBullet" || c->GetComponentInChildren<Image>() != nullptr;
+    for (size_t i = flying; i < 40; ++i) {
+      Node* shot = engine_->resources().Instantiate("petbullet", fx);
+      Node* from = gm->PetObjList[i % gm->PetObjList.size()].get();
+      shot->SetWorldPosition(from->WorldPosition());
+    }
+  }
+  Engine& engine() { return *engine_; }
+  size_t pieces() const { return pieces_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<Engine> engine_;
+  size_t pieces_ = 0;
+};
+
+void BM_Level2Frame(benchmark::State& state) {
+  HeavyScene scene;
+  for (auto _ : state) {
+    scene.TopUpProjectiles();
+    scene.engine().Frame(kStep);
+  }
+  state.counters["pieces"] = static_cast<double>(scene.pieces());
+  state.counters["tweens"] = static_cast<double>(scene.engine().tweens().ActiveCount());
+}
+BENCHMARK(BM_Level2Frame)->Unit(benchmark::kMicrosecond);
+
+void BM_Level2Render(benchmark::State& state) {
+  HeavyScene scene;
+  scene.TopUpProjectiles();
+  scene.engine().Frame(kStep);
+  auto renderer = sdl::CreateOffscreenRenderer(scene.engine().resources());
+  if (!renderer) {
+    state.SkipWithError("no offscreen renderer");
+    return;
+  }
+  for (auto _ : state) renderer->Render(scene.engine().root());
+}
+BENCHMARK(BM_Level2Render)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tr
