@@ -86,6 +86,25 @@ void Piece::RemoveMask() {
       break;
     default: return;
   }
+  // A level-2 piece under a full 2 x 2 block of the layer right above, or under a piece in the
+  // same spot two layers up, cannot be seen at all: it is not drawn until that changes.
+  bool buried = false;
+  if (covered && me.PieceType == tr::PieceType::Level_2_Normal) {
+    int quarters = 0;
+    const int dx0 = me.z % 2 == 0 ? -1 : 0;
+    for (auto& o : gm->PieceItemList) {
+      if (o->z == me.z + 2 && o->x == me.x && o->y == me.y) {
+        buried = true;
+        break;
+      }
+      if (o->z == me.z + 1) {
+        int dx = o->x - me.x - dx0, dy = o->y - me.y - dx0;
+        if (dx >= 0 && dx <= 1 && dy >= 0 && dy <= 1) quarters |= 1 << (dx * 2 + dy);
+      }
+    }
+    buried = buried || quarters == 0xF;
+  }
+  node()->SetCulled(buried);
   if (covered) return;
   if (Piece_Mash) Piece_Mash->enabled = false;
   PieceItem->CanMove = true;

@@ -35,6 +35,8 @@ bool ArtManifest::Load(const std::filesystem::path& file) {
     if (v.contains("border")) e.border = ParseColor(v["border"]);
     if (v.contains("radius") && v["radius"].is_number()) e.radius = v["radius"].get<float>();
     if (v.contains("borderWidth") && v["borderWidth"].is_number()) e.borderWidth = v["borderWidth"].get<float>();
+    if (v.contains("softness") && v["softness"].is_number()) e.softness = v["softness"].get<float>();
+    if (v.contains("radial") && v["radial"].is_boolean()) e.radial = v["radial"].get<bool>();
     if (v.contains("label") && v["label"].is_string()) e.label = v["label"].get<std::string>();
     if (v.contains("fallback")) e.fallback = ParseColor(v["fallback"]);
     if (e.glyph.empty() && e.shape.empty()) e.shape = "roundrect";

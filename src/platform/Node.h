@@ -68,6 +68,10 @@ class Node {
   bool activeSelf() const { return active_; }
   void SetActive(bool active) { active_ = active; }
   bool ActiveInHierarchy() const;
+  // A culled node (and its subtree) is not drawn because something opaque hides it; it stays
+  // active in every other way.
+  bool culled() const { return culled_; }
+  void SetCulled(bool culled) { culled_ = culled; }
 
   // --- hierarchy
   Node* parent() const { return parent_; }
@@ -142,6 +146,7 @@ class Node {
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   bool active_ = true;
+  bool culled_ = false;
   bool destroyPending_ = false;
 };
 

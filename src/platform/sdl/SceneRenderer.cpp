@@ -112,7 +112,7 @@ void SceneRenderer::Render(Node* root) {
 }
 
 void SceneRenderer::DrawNode(Node* node, const Affine& world) {
-  if (!node->activeSelf()) return;
+  if (!node->activeSelf() || node->culled()) return;
   const Image* image = nullptr;
   const Text* text = nullptr;
   bool pressed = false;
