@@ -20,7 +20,10 @@ bool LoadTable(const char* resource, std::optional<std::vector<T>>& table, Parse
   std::string error;
   auto rows = parse(*text, &error);
   if (!rows) {
-    Log::Error(std::string(resource) + ": " + error);
+    // Built step by step: g++ 12 warns falsely (array-bounds) on the chained form here.
+    std::string line(resource);
+    line.append(": ").append(error);
+    Log::Error(line);
     return false;
   }
   table = std::move(*rows);
