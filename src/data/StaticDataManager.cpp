@@ -12,15 +12,17 @@ namespace {
 template <class T, class Parse>
 bool LoadTable(const char* resource, std::optional<std::vector<T>>& table, Parse parse) {
   table.reset();
+  // Log lines are built step by step: g++ 12 warns falsely (array-bounds) on `a + b + c` here.
   std::optional<std::string> text = ResLoader{}.LoadText(resource);
   if (!text) {
-    Log::Error(std::string(resource) + ": table not found");
+    std::string line(resource);
+    line.append(": table not found");
+    Log::Error(line);
     return false;
   }
   std::string error;
   auto rows = parse(*text, &error);
   if (!rows) {
-    // Built step by step: g++ 12 warns falsely (array-bounds) on the chained form here.
     std::string line(resource);
     line.append(": ").append(error);
     Log::Error(line);
