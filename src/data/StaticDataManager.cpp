@@ -12,20 +12,15 @@ namespace {
 template <class T, class Parse>
 bool LoadTable(const char* resource, std::optional<std::vector<T>>& table, Parse parse) {
   table.reset();
-  // Log lines are built step by step: g++ 12 warns falsely (array-bounds) on `a + b + c` here.
   std::optional<std::string> text = ResLoader{}.LoadText(resource);
   if (!text) {
-    std::string line(resource);
-    line.append(": table not found");
-    Log::Error(line);
+    Log::Error(std::string(resource) + ": table not found");
     return false;
   }
   std::string error;
   auto rows = parse(*text, &error);
   if (!rows) {
-    std::string line(resource);
-    line.append(": ").append(error);
-    Log::Error(line);
+    Log::Error(std::string(resource) + ": " + error);
     return false;
   }
   table = std::move(*rows);

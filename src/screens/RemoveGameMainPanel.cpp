@@ -6,6 +6,7 @@
 #include "data/RemoveGamePrincess.h"
 #include "platform/Engine.h"
 #include "screens/GameManager.h"
+#include "screens/ScreenActions.h"
 #include "screens/RemoveGameSettingPanel.h"
 
 namespace tr {
@@ -68,16 +69,7 @@ void RemoveGameMainPanel::SetGuaiType() {
   }
 }
 
-void RemoveGameMainPanel::ShowPrincess_cry() {
-  GameData* data = GameManager::Data();
-  if (!data || !Princess_Cry) return;
-  auto current = data->LocalData.CurrentPrinvess;
-  if (current == RemoveGamePrincess::Null) {
-    Princess_Cry->enabled = false;
-    return;
-  }
-  Princess_Cry->sprite = loader_.LoadSprite("resources://Game/Princess_Cry/" + std::to_string(static_cast<int>(current)));
-}
+void RemoveGameMainPanel::ShowPrincess_cry() { ShowCaptivePrincess(Princess_Cry, loader_); }
 
 void RemoveGameMainPanel::ShowProgressText() {
   // Not bound fields of their own: plain labels of the layout, filled from the record.

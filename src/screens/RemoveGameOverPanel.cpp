@@ -7,6 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "screens/GameManager.h"
+#include "screens/ScreenActions.h"
 #include "screens/RemoveGameMainPanel.h"
 
 namespace tr {
@@ -41,23 +42,9 @@ std::string RemoveGameOverPanel::HpText(float bossHp) {
 
 std::string RemoveGameOverPanel::ChangeNumText(int32_t count) { return "Current Challenges:" + std::to_string(count); }
 
-void RemoveGameOverPanel::ShowPrincess() {
-  GameData* data = GameManager::Data();
-  if (!data || !Princess_Cry) return;
-  const auto current = data->LocalData.CurrentPrinvess;
-  if (current == RemoveGamePrincess::Null) {
-    Princess_Cry->enabled = false;
-    return;
-  }
-  Princess_Cry->sprite = loader_.LoadSprite("resources://Game/Princess_Cry/" + std::to_string(static_cast<int>(current)));
-}
+void RemoveGameOverPanel::ShowPrincess() { ShowCaptivePrincess(Princess_Cry, loader_); }
 
-void RemoveGameOverPanel::OnReturnMainClick() {
-  // The game screen beneath goes too; the main screen is built anew.
-  auto& panels = Engine::Current().panels();
-  panels.CloseAll();
-  panels.Open<RemoveGameMainPanel>(UILevel::Common);
-}
+void RemoveGameOverPanel::OnReturnMainClick() { ReturnToMainScreen(); }
 
 void RemoveGameOverPanel::OnRestartClick() {
   // The receiver restarts at level 1 whatever the level says; the game screen beneath deals it.

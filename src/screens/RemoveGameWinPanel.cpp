@@ -7,6 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "screens/GameManager.h"
+#include "screens/ScreenActions.h"
 #include "screens/RemoveGameMainPanel.h"
 
 namespace tr {
@@ -23,23 +24,9 @@ void RemoveGameWinPanel::OnInit(std::shared_ptr<PanelData> data) {
 
 void RemoveGameWinPanel::OnOpen(std::shared_ptr<PanelData>) { ShowPrincess(); }
 
-void RemoveGameWinPanel::ShowPrincess() {
-  GameData* data = GameManager::Data();
-  if (!data || !Princess_Cry) return;
-  const auto current = data->LocalData.CurrentPrinvess;
-  if (current == RemoveGamePrincess::Null) {
-    Princess_Cry->enabled = false;
-    return;
-  }
-  Princess_Cry->sprite = loader_.LoadSprite("resources://Game/Princess_Cry/" + std::to_string(static_cast<int>(current)));
-}
+void RemoveGameWinPanel::ShowPrincess() { ShowCaptivePrincess(Princess_Cry, loader_); }
 
-void RemoveGameWinPanel::OnReturnMainClick() {
-  // The game screen beneath goes too; the main screen is built anew.
-  auto& panels = Engine::Current().panels();
-  panels.CloseAll();
-  panels.Open<RemoveGameMainPanel>(UILevel::Common);
-}
+void RemoveGameWinPanel::OnReturnMainClick() { ReturnToMainScreen(); }
 
 void RemoveGameWinPanel::OnRestartClick() {
   // The game screen, still open beneath, deals the new level-1 board.

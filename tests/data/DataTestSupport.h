@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -17,24 +18,7 @@ namespace tr::test {
 
 namespace fs = std::filesystem;
 
-inline fs::path MakeTempDir(const char* tag) {
-  std::string pattern = (fs::temp_directory_path() / (std::string("tile-data-") + tag + "-XXXXXX")).string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
-inline void WriteFile(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
-
-inline std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+inline fs::path MakeTempDir(const char* tag) { return tr::test::MakeTempDir("tile-data", tag); }
 
 // Log lines written while it is alive.
 class LogCapture {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "TestFiles.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
@@ -25,24 +26,7 @@ constexpr float kStep = 1 / 60.f;
 
 inline fs::path TestAssetDir() { return fs::path(TILE_TEST_DIR) / "platform" / "assets"; }
 
-inline fs::path MakeTempDir(const char* tag) {
-  std::string pattern = (fs::temp_directory_path() / (std::string("tile-plat-") + tag + "-XXXXXX")).string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
-inline void WriteFile(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
-
-inline std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+inline fs::path MakeTempDir(const char* tag) { return tr::test::MakeTempDir("tile-plat", tag); }
 
 // Log lines written while it is alive (nothing echoed to stderr meanwhile).
 class LogCapture {
