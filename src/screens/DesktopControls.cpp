@@ -61,8 +61,7 @@ void DesktopControls::Hover() {
   }
   if (now == hovered_.get()) return;
   auto tint = [](Node* piece, Color c) {
-    if (Node* face = piece ? piece->Find("Face") : nullptr)
-      if (auto* img = face->GetComponent<Image>()) img->color = c;
+    if (auto* img = piece ? piece->GetComponent<Image>() : nullptr) img->color = c;
   };
   tint(hovered_.get(), Color{1, 1, 1, 1});
   tint(now, Color{1.f, 0.93f, 0.62f, 1});
