@@ -45,8 +45,11 @@ setup_and_build() {
   install_missing
   local jobs
   jobs=$(nproc 2>/dev/null || echo 2)
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$TILE_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  fi
-  cmake --build "$dir" -j "$jobs"
+  # Configure every time (quick when nothing changed), so ./play and ./test can share a folder
+  # and each gets its own options.
+  local generator=()
+  [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
+  # Build output goes to stderr: the game's own output (a script's `state` lines) keeps stdout.
+  cmake -S "$TILE_ROOT" -B "$dir" "${generator[@]}" "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs" >&2
 }

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlWindow.h"
 
+#include <cstdlib>
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -23,6 +25,14 @@ bool SdlWindow::Open(const WindowOptions& o) {
   if (window_) return true;
   system_ = SdlSystem::Acquire();
   if (!system_) return false;
+  // Without a display SDL falls back to its dummy driver, where a window opens but nobody can
+  // see it: say so instead of playing to no one (a dummy driver asked for by name is a test's).
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (system_->headless() && !(asked && *asked)) {
+    Log::Error("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); use --headless");
+    system_.reset();
+    return false;
+  }
   // A click that focuses the window is a tap too; fullscreen stays up when focus goes.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
