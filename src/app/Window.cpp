@@ -21,15 +21,14 @@ namespace {
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kMaxStepsPerFrame = 6;  // after a stall, catch up at most 0.1 s
 
+// The place of the window while it is not fullscreen: that is the one to come back to.
 void RememberGeometry(const sdl::SdlWindow& window, DesktopSettings& settings) {
   auto g = window.geometry();
-  settings.fullscreen = g.fullscreen;
-  if (!g.fullscreen) {
-    settings.x = g.x;
-    settings.y = g.y;
-    settings.width = g.width;
-    settings.height = g.height;
-  }
+  if (g.fullscreen || g.width <= 0 || g.height <= 0) return;
+  settings.x = g.x;
+  settings.y = g.y;
+  settings.width = g.width;
+  settings.height = g.height;
 }
 }  // namespace
 
@@ -60,7 +59,10 @@ int RunWindowed(Engine& engine, const Options& options) {
   double pending = 0;
   while (window.Poll(engine.input()) && !engine.quitRequested()) {
     Input& in = engine.input();
-    if (in.GetKeyDown("f11") || (in.altHeld && in.GetKeyDown("return"))) window.ToggleFullscreen();
+    if (in.GetKeyDown("f11") || (in.altHeld && in.GetKeyDown("return"))) {
+      RememberGeometry(window, settings);
+      window.ToggleFullscreen();
+    }
     // Like a phone game sent to the background: minimised or unfocused, time stands still.
     engine.SetPaused(window.minimized() || !window.focused());
     auto now = std::chrono::steady_clock::now();
@@ -86,6 +88,7 @@ int RunWindowed(Engine& engine, const Options& options) {
     if (bot && bot->done()) break;
   }
   RememberGeometry(window, settings);
+  settings.fullscreen = window.fullscreen();
   settings.Save();
   engine.SetAudioDevice(nullptr);
   if (bot) std::cout << bot->Summary(0) << std::endl;

@@ -38,9 +38,18 @@ bool SdlWindow::Open(const WindowOptions& o) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  const int x = o.x ? *o.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-  const int y = o.y ? *o.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-  window_ = SDL_CreateWindow(o.title.c_str(), x, y, std::max(120, o.width), std::max(200, o.height), flags);
+  int x = o.x ? *o.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  int y = o.y ? *o.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  int width = std::max(120, o.width), height = std::max(200, o.height);
+  // A remembered place from another screen layout must still land on this one, whole.
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    width = std::min(width, usable.w);
+    height = std::min(height, usable.h);
+    if (o.x && o.y && (*o.x < usable.x || *o.y < usable.y || *o.x + width > usable.x + usable.w || *o.y + height > usable.y + usable.h))
+      x = y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  }
+  window_ = SDL_CreateWindow(o.title.c_str(), x, y, width, height, flags);
   if (!window_) {
     Log::Error(std::string("cannot open a window: ") + SDL_GetError());
     return false;
