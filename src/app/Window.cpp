@@ -88,8 +88,14 @@ int RunWindowed(Engine& engine, const Options& options) {
     if (bot && bot->done()) break;
   }
   RememberGeometry(window, settings);
-  settings.fullscreen = window.fullscreen();
-  settings.Save();
+  // Read again: the game wrote its own settings (the first-run hint) meanwhile.
+  DesktopSettings latest = DesktopSettings::Load();
+  latest.x = settings.x;
+  latest.y = settings.y;
+  latest.width = settings.width;
+  latest.height = settings.height;
+  latest.fullscreen = window.fullscreen();
+  latest.Save();
   engine.SetAudioDevice(nullptr);
   if (bot) std::cout << bot->Summary(0) << std::endl;
   return 0;
