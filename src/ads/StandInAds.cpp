@@ -42,6 +42,19 @@ RoutineHandle StandInAfter(const StandInContext& context, float seconds, std::we
   return StartRoutine(context.host.get(), AfterRoutine(seconds, std::move(life), std::move(then)));
 }
 
+// A load answers after the configured delay, filled or not as the fill rate says; an ad that is
+// destroyed or replaced meanwhile drops its answer (its `life_` is gone).
+template <class Ad>
+void AnswerLoadLater(Ad* ad) {
+  ad->loading_ = true;
+  StandInAfter(*ad->context_, ad->context_->config.loadDelay, ad->life_, [ad] {
+    ad->loading_ = false;
+    ad->loaded_ = ad->context_->Fill();
+    if (ad->loaded_) ad->OnAdLoaded.Raise();
+    else ad->OnAdFailedToLoad.Raise(ad->context_->NoFill());
+  });
+}
+
 // --- banner
 
 StandInBannerView::StandInBannerView(std::shared_ptr<StandInContext> context, std::string adUnitId)
@@ -49,13 +62,7 @@ StandInBannerView::StandInBannerView(std::shared_ptr<StandInContext> context, st
 
 void StandInBannerView::LoadAd(const AdRequest& /*request*/) {
   if (destroyed_ || loading_) return;
-  loading_ = true;
-  StandInAfter(*context_, context_->config.loadDelay, life_, [this] {
-    loading_ = false;
-    loaded_ = context_->Fill();
-    if (loaded_) OnAdLoaded.Raise();
-    else OnAdFailedToLoad.Raise(context_->NoFill());
-  });
+  AnswerLoadLater(this);
 }
 
 void StandInBannerView::Destroy() {
@@ -71,13 +78,7 @@ StandInInterstitialAd::StandInInterstitialAd(std::shared_ptr<StandInContext> con
 
 void StandInInterstitialAd::LoadAd(const AdRequest& /*request*/) {
   if (destroyed_ || loading_) return;
-  loading_ = true;
-  StandInAfter(*context_, context_->config.loadDelay, life_, [this] {
-    loading_ = false;
-    loaded_ = context_->Fill();
-    if (loaded_) OnAdLoaded.Raise();
-    else OnAdFailedToLoad.Raise(context_->NoFill());
-  });
+  AnswerLoadLater(this);
 }
 
 void StandInInterstitialAd::Show() {
@@ -100,13 +101,7 @@ StandInRewardedAd::StandInRewardedAd(std::shared_ptr<StandInContext> context, st
 
 void StandInRewardedAd::LoadAd(const AdRequest& /*request*/) {
   if (loading_ || loaded_ || shown_) return;
-  loading_ = true;
-  StandInAfter(*context_, context_->config.loadDelay, life_, [this] {
-    loading_ = false;
-    loaded_ = context_->Fill();
-    if (loaded_) OnAdLoaded.Raise();
-    else OnAdFailedToLoad.Raise(context_->NoFill());
-  });
+  AnswerLoadLater(this);
 }
 
 void StandInRewardedAd::Show() {

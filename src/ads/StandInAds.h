@@ -43,6 +43,8 @@ class StandInBannerView : public BannerView {
   const std::string& adUnitId() const { return id_; }
 
  private:
+  template <class Ad>
+  friend void AnswerLoadLater(Ad* ad);
   std::shared_ptr<StandInContext> context_;
   std::string id_;
   std::shared_ptr<char> life_ = std::make_shared<char>();
@@ -59,6 +61,8 @@ class StandInInterstitialAd : public InterstitialAd {
   void Destroy() override;
 
  private:
+  template <class Ad>
+  friend void AnswerLoadLater(Ad* ad);
   std::shared_ptr<StandInContext> context_;
   std::string id_;
   std::shared_ptr<char> life_ = std::make_shared<char>();
@@ -74,6 +78,8 @@ class StandInRewardedAd : public RewardedAd {
   void Show() override;
 
  private:
+  template <class Ad>
+  friend void AnswerLoadLater(Ad* ad);
   std::shared_ptr<StandInContext> context_;
   std::string id_;
   std::shared_ptr<char> life_ = std::make_shared<char>();
