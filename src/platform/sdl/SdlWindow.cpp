@@ -41,9 +41,10 @@ bool SdlWindow::Open(const WindowOptions& o) {
   int x = o.x ? *o.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
   int y = o.y ? *o.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
   int width = std::max(120, o.width), height = std::max(200, o.height);
-  // A remembered place from another screen layout must still land on this one, whole.
+  // A remembered place from another screen layout must still land on this one, whole. (The
+  // dummy driver's made-up display is nobody's screen.)
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+  if (!system_->headless() && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
     width = std::min(width, usable.w);
     height = std::min(height, usable.h);
     if (o.x && o.y && (*o.x < usable.x || *o.y < usable.y || *o.x + width > usable.x + usable.w || *o.y + height > usable.y + usable.h))
