@@ -43,7 +43,6 @@ class Component {
   Node* node_ = nullptr;
   bool started_ = false;
   bool destroyCalled_ = false;
-  bool awoken_ = false;
   size_t trackIndex_ = SIZE_MAX;  // slot in the engine's component list
   bool noUpdate_ = false;
 };

@@ -97,7 +97,6 @@ void Engine::Frame(float dt) {
   // 6. end-of-frame destruction
   DestroyPass();
   input_.ClearFrame();
-  if (onFrameEnd) onFrameEnd();
 }
 
 void Engine::StartAndUpdate(float dt) {

@@ -81,9 +81,6 @@ class Engine {
   void RequestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
 
-  // Called at the end of every frame (after destruction); debug checks hook in here.
-  std::function<void()> onFrameEnd;
-
   // Internal: component bookkeeping and destruction marks.
   void TrackComponent(Component* c);
   void UntrackComponent(Component* c);

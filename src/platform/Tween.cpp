@@ -72,9 +72,6 @@ bool Tween::Step(double dt) {
       return false;
     }
     elapsed_ = duration_ > 0 ? elapsed_ - duration_ : 0;
-    if (loopType_ == LoopType::Restart && capture_ == nullptr) {
-      // nothing to re-capture; restart from the captured start
-    }
     if (duration_ <= 0) return true;  // a zero-length endless loop advances one loop a frame
   }
 }
