@@ -85,10 +85,9 @@ void Engine::Frame(float dt) {
   dt_ = dt;
   time_ += static_cast<double>(dt);
   // 1. input
+  inFrame_ = true;
   auto taps = input_.taps;
-  inInputPhase_ = true;
   for (Vec2 p : taps) PressButton(ButtonAt(root_.get(), p));
-  inInputPhase_ = false;
   // 2-3. Start, Update
   StartAndUpdate(dt);
   // 4. routines, 5. tweens
@@ -97,6 +96,7 @@ void Engine::Frame(float dt) {
   // 6. end-of-frame destruction
   DestroyPass();
   input_.ClearFrame();
+  inFrame_ = false;
 }
 
 void Engine::StartAndUpdate(float dt) {

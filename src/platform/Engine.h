@@ -75,8 +75,9 @@ class Engine {
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
 
-  // True while the frame dispatches its taps (presses then come from the input itself).
-  bool inInputPhase() const { return inInputPhase_; }
+  // True while a frame runs: presses made then come from the frame's own input (a tap, a key
+  // handled in Update), not from outside it.
+  bool inFrame() const { return inFrame_; }
 
   void RequestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
@@ -115,7 +116,7 @@ class Engine {
   uint64_t frame_ = 0;
   bool paused_ = false;
   bool quit_ = false;
-  bool inInputPhase_ = false;
+  bool inFrame_ = false;
 };
 
 }  // namespace tr

@@ -43,7 +43,7 @@ bool PressButton(Button* button) {
   if (!button->node() || !button->node()->ActiveInHierarchy() || button->node()->IsDestroyPending()) return false;
   if (gPressObserver) {
     auto* e = Engine::TryCurrent();
-    if (!e || !e->inInputPhase()) gPressObserver(button);
+    if (!e || !e->inFrame()) gPressObserver(button);
   }
   button->Click();
   return true;

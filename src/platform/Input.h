@@ -37,8 +37,8 @@ Button* ButtonAt(Node* root, Vec2 canvasPoint);
 // Presses a button as a player's tap does: nothing unless its node is active in the hierarchy,
 // the button is enabled and interactable.
 bool PressButton(Button* button);
-// Called for every press made outside a frame's input phase (scripts, the bot), before the
-// button acts; recordings use it. One observer at a time; empty to remove.
+// Called for every press made between frames (scripts, the bot), before the button acts;
+// recordings use it. One observer at a time; empty to remove.
 void SetPressObserver(std::function<void(Button*)> observer);
 // Index path of a node from the root ("1/1/0/4"), and back; replays address buttons by it.
 std::string IndexPath(const Node* node);

@@ -11,14 +11,11 @@
 namespace tr {
 
 namespace {
-// Clicks a button of an open panel the way a tap would, but not through the recorded press path:
-// the key that caused it is what a recording keeps.
+// Presses a button of an open panel as a tap would. (Inside the frame: a recording keeps the key
+// that caused it, not this press.)
 bool Click(UIPanel* panel, const char* name) {
   Node* n = panel ? panel->node()->FindDeep(name) : nullptr;
-  auto* b = n ? n->GetComponent<Button>() : nullptr;
-  if (!b || !b->enabled || !b->interactable || !n->ActiveInHierarchy()) return false;
-  b->Click();
-  return true;
+  return PressButton(n ? n->GetComponent<Button>() : nullptr);
 }
 
 constexpr std::pair<const char*, const char*> kDialogs[] = {
