@@ -44,7 +44,8 @@ setup_and_build() {
   shift
   install_missing
   local jobs
-  jobs=$(nproc 2>/dev/null || echo 2)
+  # TILE_JOBS caps the parallel compile jobs (several builds sharing one machine).
+  jobs=${TILE_JOBS:-$(nproc 2>/dev/null || echo 2)}
   # Configure every time (quick when nothing changed), so ./play and ./test can share a folder
   # and each gets its own options.
   local generator=()
