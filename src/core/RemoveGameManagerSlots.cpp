@@ -5,7 +5,7 @@
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "screens/SoundEffects.h"
+#include "sound/SoundEffects.h"
 
 namespace tr {
 
