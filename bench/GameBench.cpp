@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "app/GameApp.h"
-#include "board/RemoveGamePanel.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/sdl/Offscreen.h"
 #include "platform/sdl/SceneRenderer.h"
+#include "screens/RemoveGamePanel.h"
 
 namespace tr {
 namespace {
