@@ -244,7 +244,7 @@ std::shared_ptr<AudioClip> Resources::LoadAudio(std::string_view name) {
   } else {
     auto j = nlohmann::json::parse(*text, nullptr, false);
     std::string error;
-    clip = j.is_discarded() ? nullptr : RenderTune(j, &error);
+    clip = j.is_discarded() ? nullptr : LoadTune(j, &error);
     if (!clip) Log::Warning("audio clip '" + *norm + "' is malformed (" + (j.is_discarded() ? "not JSON" : error) + "); it stays silent");
     else clip->name = *norm;
   }
