@@ -14,6 +14,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/Math.h"
@@ -106,8 +109,25 @@ class Node {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
+  }
+  // dynamic_cast<T*>(c), remembered per dynamic type: a look-up among the few component classes
+  // seen instead of a walk of the class hierarchy by name each time (the game asks every frame).
+  template <class T, class C>
+  static T* ComponentCast(C* c) {
+    if constexpr (!std::is_base_of_v<C, T>) {
+      return dynamic_cast<T*>(c);
+    } else {
+      if (!c) return nullptr;
+      const std::type_info* type = &typeid(*c);
+      thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+      for (const auto& [t, is] : known)
+        if (t == type) return is ? static_cast<T*>(c) : nullptr;
+      T* cast = dynamic_cast<T*>(c);
+      known.emplace_back(type, cast != nullptr);
+      return cast;
+    }
   }
   template <class T>
   T* GetComponentInChildren() const {
