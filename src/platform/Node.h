@@ -150,6 +150,9 @@ class Node {
   // --- life
   void Destroy();  // takes effect at the end of the frame
   bool IsDestroyPending() const { return destroyPending_; }
+  // Unique for the program's life: a freed node's address can come back for a new one, this
+  // number does not (checks that remember nodes tell them apart by it).
+  uint64_t serial() const { return serial_; }
   // Marks every child for destruction (the node itself stays).
   void DestroyChildren();
   NodeRef Handle() const { return NodeRef(const_cast<Node*>(this)); }
@@ -162,6 +165,11 @@ class Node {
   Vec2 PivotInParent() const;  // where the pivot sits in the parent's local space
 
   std::shared_ptr<Node*> self_;
+  uint64_t serial_ = NextSerial();
+  static uint64_t NextSerial() {
+    static uint64_t next = 0;
+    return ++next;
+  }
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;
