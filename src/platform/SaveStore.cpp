@@ -84,7 +84,7 @@ bool SaveStore::Save(std::string_view key, const nlohmann::json& value) {
     Log::Error("save of '" + std::string(key) + "' failed: cannot create " + tmp.string());
     return false;
   }
-  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+  bool ok = WriteAll(fd, data) && (!durable_ || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   if (!ok || std::rename(tmp.c_str(), target.c_str()) != 0) {
     Log::Error("save of '" + std::string(key) + "' failed while writing; the previous record is kept");
@@ -92,7 +92,7 @@ bool SaveStore::Save(std::string_view key, const nlohmann::json& value) {
     return false;
   }
   // Make the rename itself durable.
-  int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = durable_ ? ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);

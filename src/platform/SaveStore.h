@@ -24,6 +24,9 @@ class SaveStore {
   Loaded Load(std::string_view key) const;
   // False (and one log line) when the record could not be written; the old record then stays.
   bool Save(std::string_view key, const nlohmann::json& value);
+  // Off: records are still written whole and renamed into place, but not waited for on the disk
+  // (a bot run's scratch saves need not outlive a power cut, and the waits were most of a save).
+  void SetDurable(bool durable) { durable_ = durable; }
   // Moves a bad record aside ("<key>.json.bad-<n>") so it is kept but no longer read; returns
   // the new path.
   std::optional<std::filesystem::path> Quarantine(std::string_view key);
@@ -34,6 +37,7 @@ class SaveStore {
 
  private:
   std::filesystem::path dir_;
+  bool durable_ = true;
 };
 
 // The per-user data folder: $XDG_DATA_HOME/tile-rescue or ~/.local/share/tile-rescue.
