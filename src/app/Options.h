@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Log.h"
+
 namespace tr {
 
 struct Options {
@@ -21,6 +23,7 @@ struct Options {
   std::string record;
   std::string replay;
   bool quiet = false;
+  std::optional<LogLevel> logLevel;  // what the terminal shows; unset: the run's default
   bool help = false;
 };
 
