@@ -24,6 +24,7 @@ struct Options {
   std::string replay;
   bool quiet = false;
   std::optional<LogLevel> logLevel;  // what the terminal shows; unset: the run's default
+  bool sound = false;        // headless: play through the sound device, in real time
   bool help = false;
 };
 
