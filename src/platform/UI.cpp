@@ -66,8 +66,13 @@ void Button::SetClickHook(std::function<void(Button*)> hook) { gClickHook = std:
 
 void Button::Click() {
   if (auto* e = Engine::TryCurrent()) pressedFrame = e->frameCount();
-  if (gClickHook) gClickHook(this);
+  if (gClickHook && clickHooked) gClickHook(this);
   auto copy = listeners_;
+  for (auto& l : copy) l();
+}
+
+void Button::Refuse() {
+  auto copy = refused_;
   for (auto& l : copy) l();
 }
 

@@ -22,7 +22,8 @@ class Image : public Component {
 };
 
 // Calls its listeners when tapped. A disabled button takes no tap and lets the tap reach the
-// next button up the tree; an enabled but non-interactable one swallows it.
+// next button up the tree; an enabled but non-interactable one swallows it. A tap that lands on
+// a disabled button runs its refusal listeners instead (a covered tile shakes its head).
 class Button : public Component {
  public:
   bool interactable = true;
@@ -30,14 +31,20 @@ class Button : public Component {
   void RemoveAllListeners() { listeners_.clear(); }
   // Runs the listeners (a copy of the list, so a listener may change it).
   void Click();
+  void AddRefusedListener(std::function<void()> listener) { refused_.push_back(std::move(listener)); }
+  // Runs the refusal listeners: a tap reached this button while it was disabled.
+  void Refuse();
   // Frame count of the last press, for the pressed look.
   uint64_t pressedFrame = 0;
   void SetProperty(std::string_view key, const nlohmann::json& value) override;
   // Runs before the listeners of every click (the game's click sound); empty to remove.
   static void SetClickHook(std::function<void(Button*)> hook);
+  // False for a button whose owner sounds its own press (a tile): the click hook skips it.
+  bool clickHooked = true;
 
  private:
   std::vector<std::function<void()>> listeners_;
+  std::vector<std::function<void()>> refused_;
 };
 
 // A value 0..1 shown by the child node "Fill" (its right anchor follows the value).

@@ -4,6 +4,8 @@
 
 #include "GameFixture.h"
 #include "board/Piece.h"
+#include "platform/Audio.h"
+#include "platform/Input.h"
 
 namespace tr::test {
 namespace {
@@ -20,7 +22,7 @@ class PuzzleTest : public GameTest {
   void Pick(int x, int y, int z) {
     int i = BoardIndex(x, y, z);
     ASSERT_GE(i, 0);
-    Run("tap-piece board " + std::to_string(i));
+    TapTile(gm()->PieceItemList[static_cast<size_t>(i)]);
   }
   // Gives the nine free layer-2 pieces these pictures, in the order (x, y) = (-1,-1), (-1,0), ...
   void SetTopPictures(const std::vector<int>& pictures) {
@@ -30,6 +32,10 @@ class PuzzleTest : public GameTest {
         if (k < pictures.size()) gm()->PieceItemList[static_cast<size_t>(BoardIndex(x, y, 2))]->Image_Type = pictures[k++];
   }
   std::vector<int> Slots() { return State()["slots"].get<std::vector<int>>(); }
+  Node* BoardNode(int x, int y, int z) {
+    int i = BoardIndex(x, y, z);
+    return i < 0 ? nullptr : TileOf(gm()->PieceItemList[static_cast<size_t>(i)]);
+  }
   float SlotX(size_t i) { return gm()->RemoveObjList[i].get()->rect.anchoredPosition.x; }
 };
 
@@ -96,6 +102,41 @@ TEST_F(PuzzleTest, TripleLeavesTheListsAtOnceAndItsNodesWhenThePickLands) {
   EXPECT_FLOAT_EQ(SlotX(0), -231.f) << "B closed the gap";
 }
 
+// Takes the sound effects played, by name.
+class SoundLog : public AudioDevice {
+ public:
+  void PlayMusic(const std::shared_ptr<AudioClip>&, float) override {}
+  void StopMusic() override {}
+  void SetMusicVolume(float) override {}
+  void SetPaused(bool) override {}
+  void PlaySound(const std::shared_ptr<AudioClip>& clip, float) override {
+    for (const char* name : {"tap", "land", "triple", "summon", "click"})
+      if (clip && clip == Engine::Current().resources().LoadAudio(std::string("sfx_") + name)) played.push_back(name);
+  }
+  std::vector<std::string> Take() { return std::exchange(played, {}); }
+  std::vector<std::string> played;
+};
+
+TEST_F(PuzzleTest, ATappedTileSoundsItsTapAndItsLandingATripleLandsTooButtonsClick) {
+  SoundLog sounds;
+  engine().SetAudioDevice(&sounds);
+  StartGame();
+  EXPECT_EQ(sounds.Take(), (std::vector<std::string>{"click"})) << "the start button";
+  SetTopPictures({0, 0, 1, 0, 2, 3, 4, 5, 6});
+  TapAt(BoardNode(-1, -1, 2));
+  EXPECT_EQ(sounds.Take(), (std::vector<std::string>{"tap"})) << "a tile does not click";
+  Run("wait 0.4");
+  EXPECT_TRUE(sounds.Take().empty()) << "still in flight";
+  Run("wait 0.2");
+  EXPECT_EQ(sounds.Take(), (std::vector<std::string>{"land"}));
+  TapAt(BoardNode(-1, 0, 2));
+  Run("wait 0.2");  // apart by more than a burst of one sound
+  TapAt(BoardNode(0, -1, 2));  // the triple, while the second is still flying
+  Run("wait 0.6");
+  EXPECT_EQ(sounds.Take(), (std::vector<std::string>{"tap", "tap", "land", "land", "triple", "summon"}));
+  engine().SetAudioDevice(nullptr);
+}
+
 TEST_F(PuzzleTest, SeventhPieceWithoutTripleFailsAndLocksEveryPiece) {
   StartGame();
   // One triple first, so that a pet fights and the board is not cleared at once.
@@ -143,7 +184,8 @@ TEST_F(PuzzleTest, ClearingTheBoardStartsTheBattleWithPassLevel) {
       if (score > bestScore) best = static_cast<int>(i), bestScore = score;
     }
     ASSERT_GE(best, 0);
-    Run("tap-piece board " + std::to_string(best) + "\nwait 0.2");
+    TapTile(gm()->PieceItemList[static_cast<size_t>(best)]);
+    Run("wait 0.2");
     ASSERT_LT(gm()->RemoveItemList.size(), 7u);
   }
   auto s = State();
@@ -158,11 +200,16 @@ TEST_F(PuzzleTest, ClearingTheBoardStartsTheBattleWithPassLevel) {
 
 TEST_F(PuzzleTest, CoveredPieceTakesNoTapAndIsFreedWhenTheTopLeaves) {
   StartGame();
-  Run("tap-piece board " + std::to_string(BoardIndex(0, 0, 1)));
+  // Layer 2 lies half a piece lower: the top strip of the layer-1 piece at (0, 0) shows.
+  Node* covered = BoardNode(0, 0, 1);
+  ASSERT_TRUE(covered);
+  const Vec2 strip{0, 25};
+  ASSERT_EQ(RaycastTop(engine().root(), covered->WorldPosition() + strip), covered) << "the tap lands on the covered piece";
+  TapAt(covered, strip);
   EXPECT_TRUE(State()["slots"].empty());
   Pick(0, 0, 2);
   EXPECT_TRUE(gm()->PieceItemList[static_cast<size_t>(BoardIndex(0, 0, 1))]->CanMove);
-  Run("tap-piece board " + std::to_string(BoardIndex(0, 0, 1)));
+  TapAt(covered, strip);
   EXPECT_EQ(State()["slots"].size(), 2u);
 }
 
