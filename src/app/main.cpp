@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/Browser.h"
 #include "app/Headless.h"
 #include "app/Options.h"
 #include "app/Replay.h"
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
     std::cerr << "--ads needs always, never or a fill rate from 0 to 1, not '" << options->ads << "'\n" << UsageText();
     return 2;
   }
+#if defined(__EMSCRIPTEN__)
+  // The browser runs the loop after main has returned: the engine must outlive it.
+  if (!options->headless) return RunInBrowser(std::make_unique<Engine>(config), *options);
+#endif
   Engine engine(config);
   if (replay) RestoreSaves(engine, *replay);
   return options->headless ? RunHeadless(engine, *options, replay ? &*replay : nullptr) : RunWindowed(engine, *options);

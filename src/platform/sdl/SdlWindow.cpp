@@ -121,6 +121,9 @@ void SdlWindow::Handle(const SDL_Event& e, Input& input) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
+#if defined(__EMSCRIPTEN__)
+        case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;  // the page's tab is in the background
+#endif
         case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
         default: break;
