@@ -1,13 +1,13 @@
 #include "platform/sdl/SceneRenderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/Engine.h"
+#include "platform/FileWrite.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
+#include "platform/sdl/PngEncoder.h"
 
 namespace tr::sdl {
 
@@ -330,11 +330,20 @@ bool SceneRenderer::SavePng(const std::filesystem::path& file) {
     return false;
   }
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+  std::string png;
   bool ok = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shot->pixels, shot->pitch) == 0 &&
-            IMG_SavePNG(shot, file.string().c_str()) == 0;
-  if (!ok) Log::Error("cannot save " + file.string() + ": " + SDL_GetError());
+            EncodePng(shot, &png);
   if (shot) SDL_FreeSurface(shot);
-  return ok;
+  if (!ok) {
+    Log::Error("cannot save " + file.string() + ": " + SDL_GetError());
+    return false;
+  }
+  std::string error;
+  if (!WriteWholeFile(file, png, &error)) {
+    Log::Error("cannot save the screenshot: " + error);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tr::sdl
