@@ -1,8 +1,10 @@
 #include "app/Headless.h"
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "app/Bot.h"
 #include "app/GameApp.h"
@@ -13,6 +15,7 @@
 #include "platform/Log.h"
 #include "platform/ScriptRunner.h"
 #include "platform/sdl/Offscreen.h"
+#include "platform/sdl/SdlAudioDevice.h"
 
 namespace tr {
 
@@ -26,6 +29,15 @@ int Run(Engine& engine, const Options& options, const Recording* replay, Recorde
     if (recorder) recorder->BeforeFrame();
   };
   if (options.bot) return RunBotHeadless(engine, options.games, beforeFrame);
+  // With --sound a script plays through the sound device and keeps to real time, so that what is
+  // heard lines up with the game (to record the mix with SDL's disk audio driver, say).
+  std::unique_ptr<AudioDevice> audio;
+  if (options.sound) audio = sdl::OpenAudioDevice();
+  engine.SetAudioDevice(audio.get());
+  struct Unplug {
+    Engine& e;
+    ~Unplug() { e.SetAudioDevice(nullptr); }  // the engine outlives the device
+  } unplug{engine};
   BootGame(engine);
   std::unique_ptr<Renderer> renderer;
   auto shoot = [&](const std::string& file) {
@@ -34,12 +46,14 @@ int Run(Engine& engine, const Options& options, const Recording* replay, Recorde
     renderer->Render(engine.root());
     return renderer->SavePng(file);
   };
+  const auto started = std::chrono::steady_clock::now();
   ScriptRunner runner(engine, kStep);
   AddGameCommands(runner);
   runner.screenshotHook = shoot;
   runner.frameHook = [&] {
     beforeFrame();
     engine.Frame(kStep);
+    if (audio) std::this_thread::sleep_until(started + std::chrono::duration<double>(engine.time()));
   };
   if (replay) {
     // The recorded run first, frame by frame; a script given with it runs after its last frame.

@@ -12,7 +12,7 @@ namespace tr {
 std::string UsageText() {
   return "usage: tile-rescue [--headless] [--seed N] [--save-dir DIR] [--script FILE|-] [--screenshot FILE]\n"
          "                   [--ads always|never|RATE] [--bot [--games N]] [--record FILE] [--replay FILE]\n"
-         "                   [--assets DIR] [--quiet]\n";
+         "                   [--assets DIR] [--quiet] [--sound]\n";
 }
 
 namespace {
@@ -44,6 +44,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     if (a == "--headless") o.headless = true;
     else if (a == "--bot") o.bot = true;
     else if (a == "--quiet") o.quiet = true;
+    else if (a == "--sound") o.sound = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--seed") {
       if (!value(v)) return std::nullopt;

@@ -21,6 +21,7 @@ struct Options {
   std::string record;
   std::string replay;
   bool quiet = false;
+  bool sound = false;        // headless: play through the sound device, in real time
   bool help = false;
 };
 

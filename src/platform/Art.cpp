@@ -45,6 +45,15 @@ bool ArtManifest::Load(const std::filesystem::path& file) {
     if (v.contains("radial") && v["radial"].is_boolean()) e.radial = v["radial"].get<bool>();
     if (v.contains("label") && v["label"].is_string()) e.label = v["label"].get<std::string>();
     if (v.contains("fallback")) e.fallback = ParseColor(v["fallback"]);
+    if (v.contains("tint")) {
+      const auto& t = v["tint"];
+      // A list of colours, or one colour (a string, or one [r,g,b] list of numbers).
+      if (t.is_array() && !t.empty() && !t[0].is_number()) {
+        for (const auto& c : t) e.tints.push_back(ParseColor(c));
+      } else {
+        e.tints.push_back(ParseColor(t));
+      }
+    }
     if (e.glyph.empty() && e.shape.empty()) e.shape = "roundrect";
     entries_[name] = std::move(e);
   }

@@ -19,7 +19,7 @@ class PropsTest : public GameTest {
       for (size_t i = 0; i < list.size() && !done; ++i)
         if (list[i]->CanMove && list[i]->CanOnClick) {
           list[i]->Image_Type = picture;
-          Run("tap-piece board " + std::to_string(i));
+          TapTile(list[i]);
           done = true;
         }
       ASSERT_TRUE(done);
@@ -65,16 +65,18 @@ TEST_F(PropsTest, RemoveWithOnePieceAndWithFive) {
   EXPECT_FLOAT_EQ(gm()->RemoveObjList[1].get()->rect.anchoredPosition.x, -154.f);
 
   // The held B goes back next to nothing of its kind: slot 2; a second tap does nothing.
-  Run("tap-piece held 2\nwait 0.6");
+  TapAt(gm()->PropRemoveObjList[2].get());
+  Run("wait 0.6");
   EXPECT_EQ(Slots(), (std::vector<int>{2, 3, 1}));
   EXPECT_FLOAT_EQ(HeldX(0), -77.f);
   EXPECT_FLOAT_EQ(HeldX(1), 0.f);
-  Run("tap-piece held 2");
+  TapAt(gm()->PropRemoveObjList[2].get());  // now in the bar
   EXPECT_EQ(Slots().size(), 3u);
 
   // Two held A and one more A complete a triple as usual.
   PickPictures({0});
-  Run("tap-piece held 0\ntap-piece held 1");
+  TapAt(gm()->PropRemoveObjList[0].get());
+  TapAt(gm()->PropRemoveObjList[1].get());
   EXPECT_EQ(Slots(), (std::vector<int>{2, 3, 1}));
   Run("wait 0.6");
   EXPECT_EQ(gm()->PetItemList.size(), 1u);
@@ -91,7 +93,8 @@ TEST_F(PropsTest, UndoSendsTheLatestPickStillInTheBarBackWhereItLay) {
   for (auto& c : gm()->MainArea.get()->children())
     if (c->name != "" && c->GetComponent<Piece>() && c->GetComponent<Piece>()->PieceItem == record) where = c->rect.anchoredPosition;
   record->Image_Type = 5;
-  Run("tap-piece board " + std::to_string(first) + "\nwait 0.6");
+  TapTile(record);
+  Run("wait 0.6");
   PickPictures({6});
   // The latest pick (6) goes back.
   Run("tap RemoveGamePanel/RevocationProp\nwait 0.6");
@@ -123,7 +126,8 @@ TEST_F(PropsTest, UndoReturnsAPieceToItsPlaceAndCoversWhatLiesBelow) {
     if (auto* p = c->GetComponent<Piece>(); p && p->PieceItem == record) node = c.get();
   ASSERT_TRUE(node && below);
   Vec2 home = node->rect.anchoredPosition;
-  Run("tap-piece board " + std::to_string(top) + "\nwait 0.6");
+  TapAt(node);
+  Run("wait 0.6");
   EXPECT_TRUE(below->CanMove);
   Run("tap RemoveGamePanel/RevocationProp\nwait 0.6");
   EXPECT_FALSE(below->CanMove);
