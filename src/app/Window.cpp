@@ -96,6 +96,8 @@ int RunWindowed(Engine& engine, const Options& options) {
   latest.height = settings.height;
   latest.fullscreen = window.fullscreen();
   latest.Save();
+  std::string error;
+  if (recorder && !recorder->Finish(&error)) Log::Error(error);
   engine.SetAudioDevice(nullptr);
   if (bot) std::cout << bot->Summary(0) << std::endl;
   return 0;

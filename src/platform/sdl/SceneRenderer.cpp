@@ -1,13 +1,13 @@
 #include "platform/sdl/SceneRenderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/Engine.h"
+#include "platform/FileWrite.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
+#include "platform/sdl/PngEncoder.h"
 
 namespace tr::sdl {
 
@@ -362,10 +362,19 @@ bool SceneRenderer::SavePng(const std::filesystem::path& file) {
     return false;
   }
   SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
+  std::string png;
   const bool ok = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shot->pixels, shot->pitch) == 0 &&
-                  IMG_SavePNG(shot.get(), file.string().c_str()) == 0;
-  if (!ok) Log::Error("cannot save " + file.string() + ": " + SDL_GetError());
-  return ok;
+                  EncodePng(shot.get(), &png);
+  if (!ok) {
+    Log::Error("cannot save " + file.string() + ": " + SDL_GetError());
+    return false;
+  }
+  std::string error;
+  if (!WriteWholeFile(file, png, &error)) {
+    Log::Error("cannot save the screenshot: " + error);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tr::sdl
