@@ -97,10 +97,14 @@ TEST_F(PropsTest, UndoSendsTheLatestPickStillInTheBarBackWhereItLay) {
   TapTile(record);
   Run("wait 0.6");
   PickPictures({6});
+  // Undo needs no video: its badge shows its one use from the start, like the others once earned.
+  auto undoBadge = [&] { return engine().panels().Find("RemoveGamePanel")->node()->FindDeep("RevocationPropNum")->activeSelf(); };
+  EXPECT_TRUE(undoBadge());
   // The latest pick (6) goes back.
   Run("tap RemoveGamePanel/RevocationProp\nwait 0.6");
   EXPECT_EQ(Slots(), (std::vector<int>{5}));
   EXPECT_FALSE(State()["props"]["canUseRevocationProp"].get<bool>());
+  EXPECT_FALSE(undoBadge()) << "used up";
   ASSERT_EQ(list.size(), 17u);
   auto back = list.back();
   EXPECT_EQ(back->Image_Type, 6);
@@ -109,6 +113,8 @@ TEST_F(PropsTest, UndoSendsTheLatestPickStillInTheBarBackWhereItLay) {
   // Only once per game.
   Run("tap RemoveGamePanel/RevocationProp\nwait 0.6");
   EXPECT_EQ(Slots(), (std::vector<int>{5}));
+  Run("tap RemoveGamePanel/Setting_Button\ntap RemoveGameSettingPanel/ReStart_Button\nframes 1");
+  EXPECT_TRUE(undoBadge()) << "a new game offers it again";
   (void)where;
 }
 
