@@ -48,7 +48,8 @@ void SoundEffects::Awake() {
   gEnabled = DesktopSettings::Load().soundEffects;
   // Render every effect now, so the first one played costs nothing.
   if (Engine::Current().audioDevice())
-    for (const char* n : kNames) Engine::Current().resources().LoadAudio(std::string("sfx_") + n);
+    for (const char* n : kNames)
+      if (auto clip = Engine::Current().resources().LoadAudio(std::string("sfx_") + n)) clip->Synthesise();
   auto& bus = Engine::Current().bus();
   bus.Subscribe<RemoveGameMovePieceItem>(node(), [](const RemoveGameMovePieceItem&) { Play("tap"); });
   bus.Subscribe<RemoveGameRefreshPetLevel>(node(), [](const RemoveGameRefreshPetLevel&) { Play("merge"); });

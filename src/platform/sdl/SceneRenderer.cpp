@@ -4,10 +4,9 @@
 #include <cmath>
 
 #include "platform/Engine.h"
-#include "platform/FileWrite.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
-#include "platform/sdl/PngEncoder.h"
+#include "platform/sdl/PngWriter.h"
 
 namespace tr::sdl {
 
@@ -361,17 +360,14 @@ bool SceneRenderer::SavePng(const std::filesystem::path& file) {
     Log::Error("cannot save " + file.string() + ": " + SDL_GetError());
     return false;
   }
-  SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
-  std::string png;
-  const bool ok = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shot->pixels, shot->pitch) == 0 &&
-                  EncodePng(shot.get(), &png);
-  if (!ok) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0) {
     Log::Error("cannot save " + file.string() + ": " + SDL_GetError());
     return false;
   }
   std::string error;
-  if (!WriteWholeFile(file, png, &error)) {
-    Log::Error("cannot save the screenshot: " + error);
+  if (!WritePng(file, rgb.data(), w, h, w * 3, &error)) {
+    Log::Error("cannot save " + file.string() + ": " + error);
     return false;
   }
   return true;
