@@ -5,7 +5,7 @@ import { after, before, describe, test } from 'node:test';
 
 import {
   DESKTOP, PHONE, assertNoErrors, drawnArea, freeTile, launch, locate, newPage, openGame,
-  press, screenshotPixels, startGame, startServer, state, waitForState,
+  press, screenshotPixels, startGame, startServer, state, waitForFirstFrame, waitForState,
 } from './harness.mjs';
 
 let served;
@@ -123,5 +123,18 @@ describe('the page', () => {
     const s = await waitForState(page, (st) => !st.ads.overlay, 'the end of the video', 20000);
     assert.equal(s.props.panelGetProp, true);
     assert.equal(s.props.getProp, true);
+  }));
+
+  test('Exit in the settings ends the game: the page says so and offers to play again', () => withPage(DESKTOP, async (page) => {
+    await openGame(page, served.url);
+    await press(page, 'RemoveGameMainPanel/Setting_Button');
+    await waitForState(page, (st) => st.panels.includes('RemoveGameSettingPanel'), 'the settings');
+    await press(page, 'RemoveGameSettingPanel/Exit_Button');
+    const again = page.getByRole('button', { name: 'Play again' });
+    await again.waitFor({ timeout: 10000 });
+    assert.match(await page.locator('#status').innerText(), /closed/);
+    await Promise.all([page.waitForEvent('load'), again.click()]);
+    await waitForFirstFrame(page);
+    assert.deepEqual((await state(page)).panels, ['RemoveGameMainPanel']);
   }));
 });
