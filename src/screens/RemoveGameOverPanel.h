@@ -32,7 +32,7 @@ class RemoveGameOverPanel : public Panel<RemoveGameOverPanel> {
   Button* Restart_Button = nullptr;
   Text* ChangeNum = nullptr;
   Text* Hp_Text = nullptr;
-  Text* LossReason_Text = nullptr;  // not a field of the rules: the why of the loss
+  Text* Reason_Text = nullptr;  // not a field of the rules: why the game was lost
 
   void OnInit(std::shared_ptr<PanelData> data) override;
   void OnOpen(std::shared_ptr<PanelData> data) override;
@@ -44,8 +44,13 @@ class RemoveGameOverPanel : public Panel<RemoveGameOverPanel> {
   // "The tray filled up!" or "Your pets fell in battle!".
   static std::string ReasonText(LossReason reason);
 
+  // The boss bar: a moment to read the screen, the shrink, then the pale trail of the loss.
+  static constexpr float kShrinkDelay = 0.4f, kShrinkSeconds = 1.0f, kTrailSeconds = 0.5f;
+
  private:
   void ShowPrincess();
+  void ShowFreePlay();
+  void ShowBossHp();
   void OnReturnMainClick();
   void OnRestartClick();
 

@@ -19,7 +19,7 @@ class PropsTest : public GameTest {
       for (size_t i = 0; i < list.size() && !done; ++i)
         if (list[i]->CanMove && list[i]->CanOnClick) {
           list[i]->Image_Type = picture;
-          Run("tap-piece board " + std::to_string(i));
+          TapTile(list[i]);
           done = true;
         }
       ASSERT_TRUE(done);
@@ -65,16 +65,18 @@ TEST_F(PropsTest, RemoveWithOnePieceAndWithFive) {
   EXPECT_FLOAT_EQ(gm()->RemoveObjList[1].get()->rect.anchoredPosition.x, -154.f);
 
   // The held B goes back next to nothing of its kind: slot 2; a second tap does nothing.
-  Run("tap-piece held 2\nwait 0.6");
+  TapAt(gm()->PropRemoveObjList[2].get());
+  Run("wait 0.6");
   EXPECT_EQ(Slots(), (std::vector<int>{2, 3, 1}));
   EXPECT_FLOAT_EQ(HeldX(0), -77.f);
   EXPECT_FLOAT_EQ(HeldX(1), 0.f);
-  Run("tap-piece held 2");
+  TapAt(gm()->PropRemoveObjList[2].get());  // now in the bar
   EXPECT_EQ(Slots().size(), 3u);
 
   // Two held A and one more A complete a triple as usual.
   PickPictures({0});
-  Run("tap-piece held 0\ntap-piece held 1");
+  TapAt(gm()->PropRemoveObjList[0].get());
+  TapAt(gm()->PropRemoveObjList[1].get());
   EXPECT_EQ(Slots(), (std::vector<int>{2, 3, 1}));
   Run("wait 0.6");
   EXPECT_EQ(gm()->PetItemList.size(), 1u);
@@ -91,12 +93,17 @@ TEST_F(PropsTest, UndoSendsTheLatestPickStillInTheBarBackWhereItLay) {
   for (auto& c : gm()->MainArea.get()->children())
     if (c->name != "" && c->GetComponent<Piece>() && c->GetComponent<Piece>()->PieceItem == record) where = c->rect.anchoredPosition;
   record->Image_Type = 5;
-  Run("tap-piece board " + std::to_string(first) + "\nwait 0.6");
+  TapTile(record);
+  Run("wait 0.6");
   PickPictures({6});
+  // Undo needs no video: its badge shows its one use from the start, like the others once earned.
+  auto undoBadge = [&] { return engine().panels().Find("RemoveGamePanel")->node()->FindDeep("RevocationPropNum")->activeSelf(); };
+  EXPECT_TRUE(undoBadge());
   // The latest pick (6) goes back.
   Run("tap RemoveGamePanel/RevocationProp\nwait 0.6");
   EXPECT_EQ(Slots(), (std::vector<int>{5}));
   EXPECT_FALSE(State()["props"]["canUseRevocationProp"].get<bool>());
+  EXPECT_FALSE(undoBadge()) << "used up";
   ASSERT_EQ(list.size(), 17u);
   auto back = list.back();
   EXPECT_EQ(back->Image_Type, 6);
@@ -105,6 +112,8 @@ TEST_F(PropsTest, UndoSendsTheLatestPickStillInTheBarBackWhereItLay) {
   // Only once per game.
   Run("tap RemoveGamePanel/RevocationProp\nwait 0.6");
   EXPECT_EQ(Slots(), (std::vector<int>{5}));
+  Run("tap RemoveGamePanel/Setting_Button\ntap RemoveGameSettingPanel/ReStart_Button\nframes 1");
+  EXPECT_TRUE(undoBadge()) << "a new game offers it again";
   (void)where;
 }
 
@@ -123,7 +132,8 @@ TEST_F(PropsTest, UndoReturnsAPieceToItsPlaceAndCoversWhatLiesBelow) {
     if (auto* p = c->GetComponent<Piece>(); p && p->PieceItem == record) node = c.get();
   ASSERT_TRUE(node && below);
   Vec2 home = node->rect.anchoredPosition;
-  Run("tap-piece board " + std::to_string(top) + "\nwait 0.6");
+  TapAt(node);
+  Run("wait 0.6");
   EXPECT_TRUE(below->CanMove);
   Run("tap RemoveGamePanel/RevocationProp\nwait 0.6");
   EXPECT_FALSE(below->CanMove);

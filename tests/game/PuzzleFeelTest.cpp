@@ -199,7 +199,7 @@ TEST_F(PuzzleFeelTest, AFullTrayShowsTrayFullAndTheLossSaysTheTrayFilledUp) {
   EXPECT_EQ(sounds_.Count("full"), 1);
   auto* over = dynamic_cast<RemoveGameOverPanel*>(engine().panels().Find("RemoveGameOverPanel"));
   ASSERT_NE(over, nullptr);
-  EXPECT_EQ(over->LossReason_Text->text, "The tray filled up!");
+  EXPECT_EQ(over->Reason_Text->text, "The tray filled up!");
   EXPECT_EQ(over->Hp_Text->text, "-0.00") << "the rules' text stays";
 }
 
@@ -207,7 +207,7 @@ TEST_F(PuzzleFeelTest, ALossWithoutAFullTraySaysThePetsFell) {
   Run("key k\nframes 1");  // the debug key: a battle without pets, lost at once
   auto* over = dynamic_cast<RemoveGameOverPanel*>(engine().panels().Find("RemoveGameOverPanel"));
   ASSERT_NE(over, nullptr);
-  EXPECT_EQ(over->LossReason_Text->text, "Your pets fell in battle!");
+  EXPECT_EQ(over->Reason_Text->text, "Your pets fell in battle!");
   EXPECT_FALSE(Warning()->full());
 }
 
