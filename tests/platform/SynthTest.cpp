@@ -161,7 +161,8 @@ TEST(SynthTest, ShippedTunesAndEffectsRender) {
     EXPECT_LT(std::abs(clip->samples.front()), 300);
     EXPECT_LT(std::abs(clip->samples.back()), 300);
   }
-  for (const char* sfx : {"tap", "land", "triple", "summon", "merge", "shot", "hit", "death", "levelup", "win", "lose", "click"}) {
+  for (const char* sfx : {"tap", "land", "triple", "summon", "merge", "shot", "hit", "death", "levelup", "win", "lose", "click",
+                          "blocked", "pop", "heartbeat", "full"}) {
     SCOPED_TRACE(sfx);
     auto clip = load(std::string("sfx_") + sfx);
     ASSERT_NE(clip, nullptr);
