@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "app/GameApp.h"
-#include "board/RemoveGamePanel.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/sdl/Offscreen.h"
+#include "screens/RemoveGamePanel.h"
 
 namespace tr {
 namespace {

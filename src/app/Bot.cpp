@@ -8,11 +8,11 @@
 
 #include "app/GameApp.h"
 #include "board/Piece.h"
-#include "board/RemoveGamePanel.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
+#include "screens/RemoveGamePanel.h"
 
 namespace tr {
 

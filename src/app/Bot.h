@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/GameEnums.h"
-#include "core/GameInvariants.h"
+#include "app/GameInvariants.h"
+#include "vocabulary/GameEnums.h"
 
 namespace tr {
 

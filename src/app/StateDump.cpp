@@ -4,13 +4,13 @@
 #include "ads/RewardedVideoPanel.h"
 #include "battle/RemoveGamePet.h"
 #include "board/Piece.h"
-#include "board/RemoveGamePanel.h"
 #include "core/RemoveGameManager.h"
 #include "data/LocalDataCodec.h"
 #include "platform/Engine.h"
 #include "platform/ScriptRunner.h"
 #include "platform/UI.h"
 #include "screens/GameManager.h"
+#include "screens/RemoveGamePanel.h"
 
 namespace tr {
 

@@ -1,9 +1,9 @@
 #include "battle/Bullet.h"
 
-#include "core/Messages.h"
-#include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
+#include "vocabulary/Messages.h"
+#include "vocabulary/PlayField.h"
 
 namespace tr {
 
@@ -25,7 +25,8 @@ void Bullet::Start() {
     DOScale(self, 3, 0.1f);
     if (self->rect.anchoredPosition.x < target->rect.anchoredPosition.x) DORotate(self, facingRight, 0.01f);
   } else {
-    Node* boss = RemoveGameManager::Instance()->Boss.get();
+    PlayField* field = PlayField::Current();
+    Node* boss = field ? field->Boss.get() : nullptr;
     if (!boss) {
       self->Destroy();
       return;

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Messages.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "vocabulary/Messages.h"
 
 namespace tr {
 

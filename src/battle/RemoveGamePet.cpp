@@ -4,11 +4,11 @@
 #include <string>
 
 #include "battle/EffectController.h"
-#include "core/Messages.h"
-#include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
+#include "vocabulary/Messages.h"
+#include "vocabulary/PlayField.h"
 
 namespace tr {
 
@@ -68,7 +68,7 @@ void RemoveGamePet::Start() {
     if (Pet_Image) Pet_Image->enabled = true;
     LvUPAnimator();
   }
-  if (Node* boss = RemoveGameManager::Instance()->Boss.get())
+  if (Node* boss = PlayField::Current() ? PlayField::Current()->Boss.get() : nullptr)
     if (self->rect.anchoredPosition.x < boss->rect.anchoredPosition.x) DORotate(self, {0, 180, 0}, 0.01f);
   Lv = PetItem->PetLevel;
   Type = PetItem->Image_Type;
@@ -111,8 +111,8 @@ void RemoveGamePet::OnDestroy() {
   engine.tweens().KillAll(node());
   if (Node* img = PetImageNode(); img && img != node()) engine.tweens().KillAll(img);
 
-  if (!RemoveGameManager::Exists()) return;
-  Node* area = RemoveGameManager::Instance()->EffectArea.get();
+  if (!PlayField::Current()) return;
+  Node* area = PlayField::Current()->EffectArea.get();
   if (!area || area->IsDestroyPending()) return;
   Vec2 where = node()->WorldPosition();
   switch (removeGamePetState) {

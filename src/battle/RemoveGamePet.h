@@ -1,7 +1,7 @@
 // The battle unit of one fighter: every pet node and the boss image carry one. It derives its
 // stats from its level, shows its picture and size, plays the summon effect or the level-up
 // animation, shoots at the other side while the battle runs, takes the hits addressed to its own
-// node and reports its death. It reaches the other side only through RemoveGameManager (Boss,
+// node and reports its death. It reaches the other side only through the PlayField (Boss,
 // PetObjList, EffectArea) and talks to the rest of the game through messages.
 //
 // Source files: RemoveGamePet.cpp (life, stats, messages), RemoveGamePetAttack.cpp (shots and
@@ -9,13 +9,13 @@
 #pragma once
 #include <cstdint>
 
-#include "core/GameEnums.h"
-#include "core/PieceItem.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/Resources.h"
 #include "platform/Routine.h"
 #include "platform/Tween.h"
+#include "vocabulary/GameEnums.h"
+#include "vocabulary/PieceItem.h"
 
 namespace tr {
 

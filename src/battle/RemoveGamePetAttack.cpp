@@ -1,10 +1,10 @@
 // The unit's side of the fighting: the attack routine, its shots, and the hits it takes.
-#include "screens/SoundEffects.h"
 #include "battle/Bullet.h"
 #include "battle/RemoveGamePet.h"
-#include "core/Messages.h"
-#include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
+#include "sound/SoundEffects.h"
+#include "vocabulary/Messages.h"
+#include "vocabulary/PlayField.h"
 
 namespace tr {
 
@@ -21,14 +21,15 @@ Routine RemoveGamePet::StartAttack() {
   co_await WaitSeconds{Engine::Current().random().Range(0.1f, 1.0f)};
   for (;;) {
     co_await WaitSeconds{1 - AttackSpeed};
-    if (RemoveGameManager::Instance()->PetObjList.empty()) co_return;
+    PlayField* field = PlayField::Current();
+    if (!field || field->PetObjList.empty()) co_return;
     Shoot();
   }
 }
 
 void RemoveGamePet::Shoot() {
-  auto* manager = RemoveGameManager::Instance();
-  Node* area = manager->EffectArea.get();
+  PlayField* field = PlayField::Current();
+  Node* area = field ? field->EffectArea.get() : nullptr;
   if (!area) return;
   Node* shot = loader_.Instantiate("petbullet", area);
   if (!shot) return;
@@ -42,7 +43,7 @@ void RemoveGamePet::Shoot() {
   bullet->IsBoss = IsBoss;
   bullet->Attack = Attack;
   if (!IsBoss) return;  // a pet's projectile finds the boss by itself
-  auto& pets = manager->PetObjList;
+  auto& pets = field->PetObjList;
   int index = Engine::Current().random().Range(0, static_cast<int>(pets.size()));
   bullet->TargerObj = pets[static_cast<size_t>(index)];
   if (Node* target = bullet->TargerObj.get()) {

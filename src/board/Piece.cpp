@@ -1,9 +1,9 @@
 #include "board/Piece.h"
 
-#include "core/Messages.h"
-#include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Tween.h"
+#include "vocabulary/Messages.h"
+#include "vocabulary/PlayField.h"
 
 namespace tr {
 
@@ -14,6 +14,7 @@ void Piece::Awake() {
   Piece_Button = n->GetComponent<Button>();
   if (!Piece_Button)
     if (Node* b = n->FindDeep("Piece_Button")) Piece_Button = b->GetComponent<Button>();
+  if (Piece_Button) Piece_Button->clickHooked = false;  // a tap sounds through its message
   auto& bus = Engine::Current().bus();
   bus.Subscribe<RemoveGameRefreshPieceItem>(n, [this](const RemoveGameRefreshPieceItem&) { RemoveMask(); });
   bus.Subscribe<RemoveGameUseShuffleProp>(n, [this](const RemoveGameUseShuffleProp&) { UseProp(); });
@@ -53,19 +54,22 @@ void Piece::RemoveMask() {
   if (Piece_Mash) Piece_Mash->enabled = true;
   PieceItem->CanMove = false;
   if (Piece_Button) Piece_Button->enabled = false;
-  auto* gm = RemoveGameManager::Instance();
+  static const std::vector<PieceItemPtr> kNone;
+  const PlayField* field = PlayField::Current();
+  const auto& board = field ? field->PieceItemList : kNone;
+  const auto& stacks = field ? field->HardItemList : kNone;
   const auto& me = *PieceItem;
   bool covered = false;
   switch (me.PieceType) {
     case PieceType::Level_1:
-      for (auto& o : gm->PieceItemList)
+      for (auto& o : board)
         if (o.get() != &me && o->x == me.x && o->y == me.y && o->z > me.z) {
           covered = true;
           break;
         }
       break;
     case PieceType::Level_2_Normal:
-      for (auto& o : gm->PieceItemList) {
+      for (auto& o : board) {
         if (o.get() == &me || o->z <= me.z || (o->z % 2 == 0) == (me.z % 2 == 0)) continue;
         bool even = me.z % 2 == 0;
         int dx = o->x - me.x, dy = o->y - me.y;
@@ -78,7 +82,7 @@ void Piece::RemoveMask() {
       break;
     case PieceType::Level_2_LeftHard:
     case PieceType::Level_2_RightHard:
-      for (auto& o : gm->HardItemList)
+      for (auto& o : stacks)
         if (o.get() != &me && o->PieceType == me.PieceType && o->z > me.z) {
           covered = true;
           break;
@@ -92,7 +96,7 @@ void Piece::RemoveMask() {
   if (covered && me.PieceType == tr::PieceType::Level_2_Normal) {
     int quarters = 0;
     const int dx0 = me.z % 2 == 0 ? -1 : 0;
-    for (auto& o : gm->PieceItemList) {
+    for (auto& o : board) {
       if (o->z == me.z + 2 && o->x == me.x && o->y == me.y) {
         buried = true;
         break;
@@ -130,8 +134,8 @@ void Piece::UseProp() {
 }
 
 void Piece::OnDestroy() {
-  auto* gm = RemoveGameManager::Instance();
-  Node* fxArea = gm->EffectArea.get();
+  const PlayField* field = PlayField::Current();
+  Node* fxArea = field ? field->EffectArea.get() : nullptr;
   for (Node* n = fxArea; n; n = n->parent())
     if (n->IsDestroyPending()) return;  // the whole screen is closing
   if (!fxArea) return;

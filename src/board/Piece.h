@@ -1,10 +1,11 @@
 // The view of one board piece: places its node from the record's grid coordinates, shows its
-// picture, masks itself while a higher piece covers it, and reports a tap to the game core.
+// picture, masks itself while a higher piece covers it (the board as the PlayField holds it), and
+// reports a tap to the game core through a message.
 #pragma once
-#include "core/PieceItem.h"
 #include "platform/Component.h"
 #include "platform/Resources.h"
 #include "platform/UI.h"
+#include "vocabulary/PieceItem.h"
 
 namespace tr {
 

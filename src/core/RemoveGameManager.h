@@ -6,22 +6,28 @@
 // Source files by concern: RemoveGameManager.cpp (life, game start, restart, clean-up, debug
 // key), RemoveGameManagerSlots.cpp (pick, triples, end test), RemoveGameManagerProps.cpp,
 // RemoveGameManagerPets.cpp (summon, merge), RemoveGameManagerBattle.cpp (battle flow).
+//
+// The records and nodes that the board and the battle read (the board lists, the pets, the boss,
+// the effect area) are its PlayField part, in the vocabulary layer below; the manager sits above
+// the board and the battle and names no screen.
 #pragma once
+#include <functional>
 #include <map>
 #include <vector>
 
-#include "core/GameEnums.h"
-#include "core/Messages.h"
-#include "core/PieceItem.h"
 #include "platform/Component.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
 #include "platform/Routine.h"
 #include "platform/Tween.h"
+#include "vocabulary/GameEnums.h"
+#include "vocabulary/Messages.h"
+#include "vocabulary/PieceItem.h"
+#include "vocabulary/PlayField.h"
 
 namespace tr {
 
-class RemoveGameManager : public Component {
+class RemoveGameManager : public Component, public PlayField {
  public:
   // The single instance; made (with its node) on first use of the current engine.
   static RemoveGameManager* Instance();
@@ -32,16 +38,11 @@ class RemoveGameManager : public Component {
   void Update(float dt) override;
 
   // --- record lists (insertion order; index 0 first). Node lists run parallel to their records.
-  std::vector<PieceItemPtr> PieceItemList;
-  std::vector<PieceItemPtr> HardItemList;
+  // PieceItemList, HardItemList, PetItemList, PetObjList, ImageNumDic and Level: see PlayField.
   std::vector<PieceItemPtr> RemoveItemList;
   std::vector<NodeRef> RemoveObjList;
   std::vector<PieceItemPtr> PropRemoveItemList;
   std::vector<NodeRef> PropRemoveObjList;
-  std::vector<PieceItemPtr> PetItemList;
-  std::vector<NodeRef> PetObjList;
-  std::map<PieceImageType, int32_t> ImageNumDic;
-  int32_t Level = 0;
   int32_t GameLevel = 0;
   bool canUseRemoveProp = false;
   bool canUseRevocationProp = false;
@@ -51,8 +52,6 @@ class RemoveGameManager : public Component {
   NodeRef BattleArea;
   NodeRef MainArea;
   NodeRef HardArea;
-  NodeRef EffectArea;
-  NodeRef Boss;
   TweenHandle Tweener;
   int32_t PetLvMax = 0;
   float PieceMoveTime = 0.5f;
@@ -76,6 +75,10 @@ class RemoveGameManager : public Component {
   Routine EnterLevel2();
   void PetDie(Node* pet, PieceItemPtr pieceItem, bool isBoss);
   void GameOver(bool isWin);
+  // Shows a battle's outcome: the win screen, or the game-over screen with what the game took off
+  // the boss's saved hit points. The game screen sets it, so the core names no screen; empty, the
+  // outcome is still saved but nothing is shown.
+  std::function<void(bool isWin, float bossDamage)> ShowOutcome;
 
   // Slot positions inside RemoveArea / PropRemoveArea.
   Vec2 SlotPosition(size_t index) const;

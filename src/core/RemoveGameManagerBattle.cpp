@@ -8,9 +8,7 @@
 #include "data/GameData.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "screens/RemoveGameOverPanel.h"
-#include "screens/RemoveGameWinPanel.h"
-#include "screens/SoundEffects.h"
+#include "sound/SoundEffects.h"
 
 namespace tr {
 
@@ -48,7 +46,7 @@ Routine RemoveGameManager::StartBattle() {
   if (PetItemList.empty()) {
     battleDecided_ = true;
     bus.Send(RemoveGameOverAttack{});
-    Engine::Current().panels().Open<RemoveGameOverPanel>(UILevel::Common);
+    if (ShowOutcome) ShowOutcome(false, 0);
     ClearData();
     co_return;
   }
@@ -96,10 +94,9 @@ Routine RemoveGameManager::EnterLevel2() {
 void RemoveGameManager::GameOver(bool isWin) {
   RemoveGamePetState = tr::RemoveGamePetState::GameOver;
   GameData* data = DataManager().GetData<GameData>();
-  auto& panels = Engine::Current().panels();
   SoundEffects::Play(isWin ? "win" : "lose");
   if (isWin) {
-    panels.Open<RemoveGameWinPanel>(UILevel::Common);
+    if (ShowOutcome) ShowOutcome(true, 0);
     if (data) data->PassBarrier();
     return;
   }
@@ -108,9 +105,7 @@ void RemoveGameManager::GameOver(bool isWin) {
     if (auto* unit = b->GetComponent<RemoveGamePet>()) damage = (unit->MaxHp - unit->Hp) * 0.1f;
   Log::Info("bossHp    " + FloatText(damage));
   if (data) data->BossCurrentHp(damage);
-  auto panelData = std::make_shared<RemoveGameOverPanelData>();
-  panelData->BossHp = damage;
-  panels.Open<RemoveGameOverPanel>(UILevel::Common, panelData);
+  if (ShowOutcome) ShowOutcome(false, damage);
 }
 
 }  // namespace tr

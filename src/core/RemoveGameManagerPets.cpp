@@ -3,7 +3,7 @@
 #include "battle/RemoveGamePet.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
-#include "screens/SoundEffects.h"
+#include "sound/SoundEffects.h"
 
 namespace tr {
 

@@ -5,9 +5,13 @@
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "screens/SoundEffects.h"
+#include "sound/SoundEffects.h"
 
 namespace tr {
+
+namespace {
+void Land() { SoundEffects::Play("land"); }
+}  // namespace
 
 void RemoveGameManager::RemoveFromBoardList(const PieceItemPtr& item) {
   auto drop = [&](std::vector<PieceItemPtr>& list) { std::erase(list, item); };
@@ -23,7 +27,6 @@ void RemoveGameManager::MovePieceItem(PieceItemPtr pieceItem, Node* go) {
   if (!pieceItem || !go) return;
   Node* area = RemoveArea.get();
   if (!area) return;
-  DOCustom(go, PieceMoveTime, [](float) {})->OnComplete([] { SoundEffects::Play("land"); });
   // Remember where the piece lay, for the undo prop.
   Pick pick{pieceItem, NodeRef(go->parent()), go->rect.anchoredPosition, go->parent() == PropRemoveArea.get()};
   picks_.push_back(pick);
@@ -40,6 +43,7 @@ void RemoveGameManager::MovePieceItem(PieceItemPtr pieceItem, Node* go) {
     RemoveItemList.insert(RemoveItemList.begin() + static_cast<long>(index), pieceItem);
     RemoveObjList.insert(RemoveObjList.begin() + static_cast<long>(index), NodeRef(go));
     Tweener = MoveToSlot(go, index);
+    Tweener->OnComplete(Land);  // a triple replaces it below with its own, which lands too
     go->SetParent(area, true);
     RemoveFromBoardList(pieceItem);
     bus.Send(RemoveGameRefreshPieceItem{});
@@ -48,6 +52,7 @@ void RemoveGameManager::MovePieceItem(PieceItemPtr pieceItem, Node* go) {
   } else {
     size_t index = RemoveItemList.size();
     Tweener = MoveToSlot(go, index);
+    Tweener->OnComplete(Land);  // a triple replaces it below with its own, which lands too
     go->SetParent(area, true);
     RemoveItemList.push_back(pieceItem);
     RemoveObjList.emplace_back(go);
@@ -76,6 +81,7 @@ void RemoveGameManager::RemovePieceItem(PieceItemPtr pieceItem) {
     size_t first = indexes.front();
     if (Tweener)
       Tweener->OnComplete([this, pieceItem, nodes, first] {
+        Land();
         SoundEffects::Play("triple");
         CreatPet(pieceItem);
         for (auto& n : nodes)

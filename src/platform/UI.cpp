@@ -72,7 +72,7 @@ void Button::SetClickHook(std::function<void(Button*)> hook) { gClickHook = std:
 
 void Button::Click() {
   if (auto* e = Engine::TryCurrent()) pressedFrame = e->frameCount();
-  if (gClickHook) gClickHook(this);
+  if (gClickHook && clickHooked) gClickHook(this);
   auto copy = listeners_;
   for (auto& l : copy) l();
 }

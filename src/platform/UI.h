@@ -35,6 +35,8 @@ class Button : public Component {
   void SetProperty(std::string_view key, const nlohmann::json& value) override;
   // Runs before the listeners of every click (the game's click sound); empty to remove.
   static void SetClickHook(std::function<void(Button*)> hook);
+  // False for a button whose owner sounds its own press (a tile): the click hook skips it.
+  bool clickHooked = true;
 
  private:
   std::vector<std::function<void()>> listeners_;

@@ -5,7 +5,7 @@
 #include "platform/Engine.h"
 #include "screens/DesktopControls.h"
 #include "screens/RemoveGameMainPanel.h"
-#include "screens/SoundEffects.h"
+#include "sound/SoundEffects.h"
 
 namespace tr {
 

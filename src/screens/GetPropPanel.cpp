@@ -1,9 +1,9 @@
 #include "screens/GetPropPanel.h"
 
 #include "ads/GameAdHelper.h"
-#include "core/Messages.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
+#include "vocabulary/Messages.h"
 
 namespace tr {
 

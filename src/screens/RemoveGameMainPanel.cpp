@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "board/RemoveGamePanel.h"
 #include "data/RemoveGamePrincess.h"
 #include "platform/Engine.h"
 #include "screens/GameManager.h"
-#include "screens/ScreenActions.h"
+#include "screens/RemoveGamePanel.h"
 #include "screens/RemoveGameSettingPanel.h"
+#include "screens/ScreenActions.h"
 
 namespace tr {
 

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "core/Messages.h"
 #include "data/RemoveGamePrincess.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "screens/GameManager.h"
-#include "screens/ScreenActions.h"
 #include "screens/RemoveGameMainPanel.h"
+#include "screens/ScreenActions.h"
+#include "vocabulary/Messages.h"
 
 namespace tr {
 

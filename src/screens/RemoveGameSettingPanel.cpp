@@ -1,9 +1,9 @@
 #include "screens/RemoveGameSettingPanel.h"
 
-#include "core/Messages.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "screens/GameManager.h"
+#include "vocabulary/Messages.h"
 
 namespace tr {
 

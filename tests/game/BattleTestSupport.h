@@ -17,10 +17,10 @@
 #include "battle/Bullet.h"
 #include "battle/EffectController.h"
 #include "battle/RemoveGamePet.h"
-#include "core/Messages.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
+#include "vocabulary/Messages.h"
 
 namespace tr::test {
 

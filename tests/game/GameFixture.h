@@ -74,6 +74,12 @@ class GameTest : public ::testing::Test {
     return runner_->Execute(line, out);
   }
   nlohmann::json State() { return runner_->State(); }
+  // A player's tap on the middle of the node: through one frame's input and the hit test.
+  void TapAt(Node* n) {
+    ASSERT_TRUE(n);
+    Vec2 p = n->WorldPosition();
+    Run("tap-at " + std::to_string(p.x) + " " + std::to_string(p.y));
+  }
   void StartGame() { Run("tap RemoveGameMainPanel/Start_Button\nframes 1"); }
   RemoveGameManager* gm() { return RemoveGameManager::Instance(); }
   Engine& engine() { return *engine_; }

@@ -3,7 +3,7 @@
 
 #include "GameFixture.h"
 #include "board/Piece.h"
-#include "board/RemoveGamePanel.h"
+#include "screens/RemoveGamePanel.h"
 
 namespace tr::test {
 namespace {

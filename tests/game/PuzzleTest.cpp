@@ -4,6 +4,7 @@
 
 #include "GameFixture.h"
 #include "board/Piece.h"
+#include "platform/Audio.h"
 
 namespace tr::test {
 namespace {
@@ -30,6 +31,13 @@ class PuzzleTest : public GameTest {
         if (k < pictures.size()) gm()->PieceItemList[static_cast<size_t>(BoardIndex(x, y, 2))]->Image_Type = pictures[k++];
   }
   std::vector<int> Slots() { return State()["slots"].get<std::vector<int>>(); }
+  Node* BoardNode(int x, int y, int z) {
+    int i = BoardIndex(x, y, z);
+    if (i < 0) return nullptr;
+    for (auto& c : gm()->MainArea.get()->children())
+      if (c->GetComponent<Piece>()->PieceItem == gm()->PieceItemList[static_cast<size_t>(i)]) return c.get();
+    return nullptr;
+  }
   float SlotX(size_t i) { return gm()->RemoveObjList[i].get()->rect.anchoredPosition.x; }
 };
 
@@ -94,6 +102,41 @@ TEST_F(PuzzleTest, TripleLeavesTheListsAtOnceAndItsNodesWhenThePickLands) {
   EXPECT_EQ(gm()->RemoveArea.get()->ChildCount(), 1u);
   Run("wait 0.6");
   EXPECT_FLOAT_EQ(SlotX(0), -231.f) << "B closed the gap";
+}
+
+// Takes the sound effects played, by name.
+class SoundLog : public AudioDevice {
+ public:
+  void PlayMusic(const std::shared_ptr<AudioClip>&, float) override {}
+  void StopMusic() override {}
+  void SetMusicVolume(float) override {}
+  void SetPaused(bool) override {}
+  void PlaySound(const std::shared_ptr<AudioClip>& clip, float) override {
+    for (const char* name : {"tap", "land", "triple", "summon", "click"})
+      if (clip && clip == Engine::Current().resources().LoadAudio(std::string("sfx_") + name)) played.push_back(name);
+  }
+  std::vector<std::string> Take() { return std::exchange(played, {}); }
+  std::vector<std::string> played;
+};
+
+TEST_F(PuzzleTest, ATappedTileSoundsItsTapAndItsLandingATripleLandsTooButtonsClick) {
+  SoundLog sounds;
+  engine().SetAudioDevice(&sounds);
+  StartGame();
+  EXPECT_EQ(sounds.Take(), (std::vector<std::string>{"click"})) << "the start button";
+  SetTopPictures({0, 0, 1, 0, 2, 3, 4, 5, 6});
+  TapAt(BoardNode(-1, -1, 2));
+  EXPECT_EQ(sounds.Take(), (std::vector<std::string>{"tap"})) << "a tile does not click";
+  Run("wait 0.4");
+  EXPECT_TRUE(sounds.Take().empty()) << "still in flight";
+  Run("wait 0.2");
+  EXPECT_EQ(sounds.Take(), (std::vector<std::string>{"land"}));
+  TapAt(BoardNode(-1, 0, 2));
+  Run("wait 0.2");  // apart by more than a burst of one sound
+  TapAt(BoardNode(0, -1, 2));  // the triple, while the second is still flying
+  Run("wait 0.6");
+  EXPECT_EQ(sounds.Take(), (std::vector<std::string>{"tap", "tap", "land", "land", "triple", "summon"}));
+  engine().SetAudioDevice(nullptr);
 }
 
 TEST_F(PuzzleTest, SeventhPieceWithoutTripleFailsAndLocksEveryPiece) {

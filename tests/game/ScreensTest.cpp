@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "GameFixture.h"
-#include "core/Messages.h"
 #include "data/RemoveGamePrincess.h"
 #include "platform/UI.h"
 #include "screens/RemoveGameMainPanel.h"
 #include "screens/RemoveGameOverPanel.h"
 #include "screens/RemoveGameSettingPanel.h"
 #include "screens/RemoveGameWinPanel.h"
+#include "vocabulary/Messages.h"
 
 namespace tr::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/GameInvariants.h"
+#include "app/GameInvariants.h"
 
 #include <algorithm>
 #include <map>

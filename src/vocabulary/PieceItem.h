@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/GameEnums.h"
+#include "vocabulary/GameEnums.h"
 
 namespace tr {
 

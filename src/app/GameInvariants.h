@@ -5,8 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/GameEnums.h"
-#include "core/PieceItem.h"
+#include "vocabulary/GameEnums.h"
+#include "vocabulary/PieceItem.h"
 
 namespace tr {
 

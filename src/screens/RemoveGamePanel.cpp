@@ -1,16 +1,15 @@
-#include "board/RemoveGamePanel.h"
-
-#include <algorithm>
+#include "screens/RemoveGamePanel.h"
 
 #include "battle/RemoveGamePet.h"
-#include "board/Piece.h"
-#include "core/Messages.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "screens/GameManager.h"
 #include "screens/GetPropPanel.h"
 #include "screens/HintPanel.h"
+#include "screens/RemoveGameOverPanel.h"
 #include "screens/RemoveGameSettingPanel.h"
+#include "screens/RemoveGameWinPanel.h"
+#include "vocabulary/Messages.h"
 
 namespace tr {
 
@@ -47,6 +46,7 @@ void RemoveGamePanel::OnInit(std::shared_ptr<PanelData> data) {
   gm->HardArea = HardArea;
   gm->Boss = Boss ? Boss->node() : nullptr;
   gm->EffectArea = EffectArea;
+  gm->ShowOutcome = &RemoveGamePanel::OpenOutcomeScreen;
   GetProp = false;
 
   auto& bus = Engine::Current().bus();
@@ -104,49 +104,6 @@ void RemoveGamePanel::InitStartGame(int level) {
   }
 }
 
-PieceItemPtr RemoveGamePanel::CreatePiece(Node* area, PieceType type, int32_t level, int32_t x, int32_t y, int32_t z) {
-  auto item = std::make_shared<PieceItem>();
-  item->PieceType = type;
-  item->Level = level;
-  item->x = x;
-  item->y = y;
-  item->z = z;
-  if (Node* n = area ? loader_.Instantiate("pieceitem", area) : nullptr)
-    if (auto* piece = n->GetComponent<Piece>()) piece->PieceItem = item;
-  auto* gm = RemoveGameManager::Instance();
-  (type == PieceType::Level_2_LeftHard || type == PieceType::Level_2_RightHard ? gm->HardItemList : gm->PieceItemList).push_back(item);
-  return item;
-}
-
-void RemoveGamePanel::InitPicePos() {
-  for (int32_t x = -1; x <= 1; ++x) {
-    for (int32_t y = -1; y <= 1; ++y) CreatePiece(MainArea, PieceType::Level_1, 1, x, y, 1);
-    for (int32_t y = -1; y <= 1; ++y) CreatePiece(MainArea, PieceType::Level_1, 1, x, y, 2);
-  }
-}
-
-void RemoveGamePanel::InitPiectImage() {
-  auto& list = RemoveGameManager::Instance()->PieceItemList;
-  auto& random = Engine::Current().random();
-  const int n = static_cast<int>(list.size());
-  std::vector<int32_t> chosen;
-  std::vector<PieceData> pool;
-  for (int t = 0; t < 3 && n > 0; ++t) {
-    int32_t k = random.Range(0, n);
-    // With fewer than three pictures to choose from the loop could never end; the board has 18.
-    while (std::find(chosen.begin(), chosen.end(), k) != chosen.end() && static_cast<int>(chosen.size()) < n) k = random.Range(0, n);
-    chosen.push_back(k);
-    for (int i = 0; i < 6; ++i) pool.push_back(PieceData{k, 0});
-  }
-  for (auto& record : list) {
-    if (pool.empty()) break;
-    int r = random.Range(0, static_cast<int>(pool.size()));
-    record->Image_Type = pool[static_cast<size_t>(r)].Type;
-    pool.erase(pool.begin() + r);
-  }
-  Engine::Current().bus().Send(RemoveGameRefreshPieceItem{});
-}
-
 void RemoveGamePanel::GetPropHandle() {
   GetProp = true;
   if (RemovePropNum) RemovePropNum->node()->SetActive(true);
@@ -190,6 +147,17 @@ void RemoveGamePanel::OnShufflePropClick() {
     SetMask(ShuffleProp, true);
     if (ShufflePropNum) ShufflePropNum->node()->SetActive(false);
   }
+}
+
+void RemoveGamePanel::OpenOutcomeScreen(bool isWin, float bossDamage) {
+  auto& panels = Engine::Current().panels();
+  if (isWin) {
+    panels.Open<RemoveGameWinPanel>(UILevel::Common);
+    return;
+  }
+  auto data = std::make_shared<RemoveGameOverPanelData>();
+  data->BossHp = bossDamage;
+  panels.Open<RemoveGameOverPanel>(UILevel::Common, data);
 }
 
 void RemoveGamePanel::OnSettingClick() {

@@ -1,13 +1,13 @@
-#include "screens/SoundEffects.h"
+#include "sound/SoundEffects.h"
 
 #include <map>
 #include <string>
 
-#include "board/Piece.h"
-#include "core/Messages.h"
+#include "data/DataManager.h"
+#include "data/GameData.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
-#include "screens/GameManager.h"
+#include "vocabulary/Messages.h"
 
 namespace tr {
 
@@ -25,7 +25,7 @@ std::map<std::string, uint64_t, std::less<>>& LastPlayed() {
 void SoundEffects::Play(std::string_view name) {
   Engine* e = Engine::TryCurrent();
   if (!e || !e->audioDevice()) return;
-  GameData* data = GameManager::Data();
+  GameData* data = DataManager().GetData<GameData>();
   if (!data || !data->LocalData.IsOpenMusic) return;
   auto& last = LastPlayed();
   auto it = last.find(name);
@@ -46,10 +46,8 @@ void SoundEffects::Awake() {
   bus.Subscribe<RemoveGameGetAttack>(node(), [](const RemoveGameGetAttack& m) {
     if (m.IsBoss.get()) Play("hit");
   });
-  Button::SetClickHook([](Button* b) {
-    // Tiles have their own sound (the tap message); every other button clicks.
-    if (!b->node()->GetComponent<Piece>()) Play("click");
-  });
+  // Every button clicks, but the tiles: they sound through the tap message.
+  Button::SetClickHook([](Button*) { Play("click"); });
 }
 
 }  // namespace tr

@@ -1,9 +1,9 @@
 // The level-2 board: a tall random pile that thins out towards the top, two hard stacks of
 // twelve, and a deal that makes every picture occur a multiple of three times over all of it.
-#include "board/RemoveGamePanel.h"
-#include "core/Messages.h"
-#include "core/RemoveGameManager.h"
+#include "board/BoardDeal.h"
 #include "platform/Engine.h"
+#include "vocabulary/Messages.h"
+#include "vocabulary/PlayField.h"
 
 namespace tr {
 
@@ -30,10 +30,11 @@ int32_t Draw(std::vector<int32_t>& pool) {
 }
 }  // namespace
 
-void RemoveGamePanel::InitLevel2Piece() {
-  auto* gm = RemoveGameManager::Instance();
+void BoardDeal::InitLevel2Piece() {
+  PlayField* field = PlayField::Current();
+  if (!field) return;
   auto& random = Engine::Current().random();
-  const int layers = gm->Level;
+  const int layers = field->Level;
   for (int z = 0; z < layers; ++z) {
     LayerCells c = CellsOf(z);
     bool gap = z % 2 == 1 && z <= 4;
@@ -44,11 +45,11 @@ void RemoveGamePanel::InitLevel2Piece() {
         if (r <= c.chance) CreatePiece(MainArea, PieceType::Level_2_Normal, 2, x, y, z);
       }
   }
-  for (int j = 0; j < static_cast<int>(gm->PieceItemList.size() % 3); ++j)
+  for (int j = 0; j < static_cast<int>(field->PieceItemList.size() % 3); ++j)
     CreatePiece(MainArea, PieceType::Level_2_Normal, 2, j, j, layers);
 }
 
-void RemoveGamePanel::InitLevel_2_HardPiece() {
+void BoardDeal::InitLevel_2_HardPiece() {
   for (int i = 0; i < 12; ++i) {
     CreatePiece(HardArea, PieceType::Level_2_LeftHard, 2, 0, 0, i);
     CreatePiece(HardArea, PieceType::Level_2_RightHard, 2, 0, 0, i);
@@ -56,14 +57,15 @@ void RemoveGamePanel::InitLevel_2_HardPiece() {
   Engine::Current().bus().Send(RemoveGameRefreshPieceItem{});
 }
 
-void RemoveGamePanel::InitLevel_2_PieceImage() {
-  auto* gm = RemoveGameManager::Instance();
+void BoardDeal::InitLevel_2_PieceImage() {
+  PlayField* field = PlayField::Current();
+  if (!field) return;
   auto& random = Engine::Current().random();
   typeList.clear();
   typeList2.clear();
   typeList3.clear();
-  const int N = static_cast<int>(gm->PieceItemList.size());
-  const int P = static_cast<int>(gm->ImageNumDic.size());
+  const int N = static_cast<int>(field->PieceItemList.size());
+  const int P = static_cast<int>(field->ImageNumDic.size());
   const int m = N / 9, a = N / 3 - N / 9, h = a / 2;
   auto fill = [&](std::vector<int32_t>& pool, int triples, int bound) {
     for (int t = 0; t < triples; ++t) {
@@ -74,7 +76,7 @@ void RemoveGamePanel::InitLevel_2_PieceImage() {
   fill(typeList, m + 6, P);
   if (a > 1) fill(typeList2, h, P - 4);
   fill(typeList3, a - h + 2, P - 6);
-  auto& list = gm->PieceItemList;
+  auto& list = field->PieceItemList;
   size_t i = 0;
   for (; i < static_cast<size_t>(3 * m) && i < list.size(); ++i) list[i]->Image_Type = Draw(typeList);
   for (size_t end = i + static_cast<size_t>(3 * h); i < end && i < list.size(); ++i) list[i]->Image_Type = Draw(typeList2);
@@ -82,8 +84,10 @@ void RemoveGamePanel::InitLevel_2_PieceImage() {
   Engine::Current().bus().Send(RemoveGameRefreshPieceItem{});
 }
 
-void RemoveGamePanel::InitLevel_2_HardPieceImage() {
-  auto& hard = RemoveGameManager::Instance()->HardItemList;
+void BoardDeal::InitLevel_2_HardPieceImage() {
+  PlayField* field = PlayField::Current();
+  if (!field) return;
+  auto& hard = field->HardItemList;
   const int H = static_cast<int>(hard.size());
   for (int i = H - 1; i >= H - 6 && i >= 0; --i) hard[static_cast<size_t>(i)]->Image_Type = Draw(typeList3);
   for (int i = 0; i <= H - 7; ++i) hard[static_cast<size_t>(i)]->Image_Type = Draw(typeList);

@@ -1,4 +1,4 @@
-#include "core/GameEnums.h"
+#include "vocabulary/GameEnums.h"
 
 namespace tr {
 

@@ -1,8 +1,8 @@
 // The fourteen messages of the game's event bus. Each is a small value record copied on send.
 #pragma once
-#include "core/GameEnums.h"
-#include "core/PieceItem.h"
 #include "platform/Node.h"
+#include "vocabulary/GameEnums.h"
+#include "vocabulary/PieceItem.h"
 
 namespace tr {
 
