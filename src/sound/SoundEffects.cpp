@@ -12,7 +12,7 @@
 namespace tr {
 
 namespace {
-constexpr const char* kNames[] = {"tap", "land", "triple", "summon", "merge", "shot", "hit", "death", "levelup", "win", "lose", "click"};
+constexpr const char* kNames[] = {"tap", "land", "triple", "summon", "merge", "shot", "hit", "death", "levelup", "win", "lose", "click", "fanfare"};
 constexpr float kVolume = 0.5f;
 constexpr uint64_t kMinGapFrames = 4;  // a volley of shots sounds as one
 
