@@ -1,6 +1,8 @@
 // The game's heaviest scene: level 2 with the largest pile (330 pieces), both hard stacks, 12 pets
-// and 40 projectiles in flight. One headless frame of it, and one offscreen render. Then the same
-// pile lost (the tray full) and the battle fought over it: frames and renders as they run.
+// and 40 projectiles in flight. One headless frame of it; one offscreen render of it standing
+// still, the same drawn item by item (no cache), and frames with their renders while the pets
+// bob and the shots fly. Then the same pile lost (the tray full) and the battle fought over it:
+// frames with their renders as the fight runs.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/sdl/Offscreen.h"
+#include "platform/sdl/SceneRenderer.h"
 #include "screens/RemoveGamePanel.h"
 
 namespace tr {
@@ -115,7 +118,15 @@ void BM_Level2Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Level2Frame)->Unit(benchmark::kMicrosecond);
 
-void BM_Level2Render(benchmark::State& state) {
+void CacheCounters(benchmark::State& state, Renderer& renderer) {
+  if (auto* scene = sdl::SceneOf(&renderer)) {
+    state.counters["static"] = static_cast<double>(scene->cacheStats().staticItems);
+    state.counters["live"] = static_cast<double>(scene->cacheStats().liveItems);
+    state.counters["composes"] = static_cast<double>(scene->cacheStats().composes);
+  }
+}
+
+void Level2Render(benchmark::State& state, bool cached, bool moving) {
   HeavyScene scene;
   scene.TopUpProjectiles();
   scene.engine().Frame(kStep);
@@ -124,9 +135,29 @@ void BM_Level2Render(benchmark::State& state) {
     state.SkipWithError("no offscreen renderer");
     return;
   }
-  for (auto _ : state) renderer->Render(scene.engine().root());
+  sdl::SceneOf(renderer.get())->SetCaching(cached);
+  for (auto _ : state) {
+    if (moving) {
+      scene.TopUpProjectiles();
+      scene.engine().Frame(kStep);
+    }
+    renderer->Render(scene.engine().root());
+  }
+  CacheCounters(state, *renderer);
 }
+
+void BM_Level2Render(benchmark::State& state) { Level2Render(state, true, false); }
 BENCHMARK(BM_Level2Render)->Unit(benchmark::kMillisecond);
+
+void BM_Level2RenderUncached(benchmark::State& state) { Level2Render(state, false, false); }
+BENCHMARK(BM_Level2RenderUncached)->Unit(benchmark::kMillisecond);
+
+// A frame and its render: what a window on the software renderer spends a frame of the battle.
+void BM_Level2FrameAndRender(benchmark::State& state) { Level2Render(state, true, true); }
+BENCHMARK(BM_Level2FrameAndRender)->Unit(benchmark::kMillisecond);
+
+void BM_Level2FrameAndRenderUncached(benchmark::State& state) { Level2Render(state, false, true); }
+BENCHMARK(BM_Level2FrameAndRenderUncached)->Unit(benchmark::kMillisecond);
 
 void BM_Level2BattleFrameAndRender(benchmark::State& state) {
   HeavyScene scene;
@@ -143,6 +174,7 @@ void BM_Level2BattleFrameAndRender(benchmark::State& state) {
     renderer->Render(scene.engine().root());
   }
   state.counters["tweens"] = static_cast<double>(scene.engine().tweens().ActiveCount());
+  CacheCounters(state, *renderer);
 }
 BENCHMARK(BM_Level2BattleFrameAndRender)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Log.h"
+
 namespace tr {
 
 struct Options {
@@ -21,6 +23,8 @@ struct Options {
   std::string record;
   std::string replay;
   bool quiet = false;
+  bool sound = false;        // headless: play through the sound device, in real time
+  std::optional<LogLevel> logLevel;  // what the terminal shows; unset: the run's default
   bool help = false;
 };
 

@@ -2,7 +2,9 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
 
@@ -15,9 +17,13 @@ bool ArtManifest::Load(const std::filesystem::path& file) {
     Log::Error("art manifest " + file.string() + " is missing; pictures draw as placeholders");
     return false;
   }
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string why;
+  nlohmann::json j = ParseJsonText(text.str(), &why);
   if (j.is_discarded() || !j.is_object()) {
-    Log::Error("art manifest " + file.string() + " is not a JSON object; pictures draw as placeholders");
+    Log::Error("art manifest " + file.string() + " " + (j.is_discarded() ? why : std::string("is not a JSON object")) +
+               "; pictures draw as placeholders");
     return false;
   }
   const nlohmann::json& pics = j.contains("pictures") ? j["pictures"] : j;
@@ -39,6 +45,15 @@ bool ArtManifest::Load(const std::filesystem::path& file) {
     if (v.contains("radial") && v["radial"].is_boolean()) e.radial = v["radial"].get<bool>();
     if (v.contains("label") && v["label"].is_string()) e.label = v["label"].get<std::string>();
     if (v.contains("fallback")) e.fallback = ParseColor(v["fallback"]);
+    if (v.contains("tint")) {
+      const auto& t = v["tint"];
+      // A list of colours, or one colour (a string, or one [r,g,b] list of numbers).
+      if (t.is_array() && !t.empty() && !t[0].is_number()) {
+        for (const auto& c : t) e.tints.push_back(ParseColor(c));
+      } else {
+        e.tints.push_back(ParseColor(t));
+      }
+    }
     if (e.glyph.empty() && e.shape.empty()) e.shape = "roundrect";
     entries_[name] = std::move(e);
   }

@@ -11,12 +11,14 @@
 // (`radius`, `borderWidth`, `softness` in canvas units) unscaled however it is stretched; the
 // other shapes are drawn in a 128-unit square and stretched whole (a ring's `borderWidth` is its
 // thickness). A glyph entry's `label` and `fallback` colour draw a numbered tile when the emoji
-// font is missing.
+// font is missing; its `tint` (a colour or a list of them) gives the picture's main colours, for
+// effects coloured after it.
 #pragma once
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Math.h"
 
@@ -35,7 +37,14 @@ struct ArtEntry {
   bool radial = false;
   std::string label;
   Color fallback{0.6f, 0.6f, 0.6f, 1};
+  std::vector<Color> tints;
   bool IsGlyph() const { return !glyph.empty(); }
+  // What an effect coloured after this picture uses: the tints, else a shape's colour, else the
+  // fallback tile's colour. Never empty.
+  std::vector<Color> MainColours() const {
+    if (!tints.empty()) return tints;
+    return {IsGlyph() ? fallback : color};
+  }
 };
 
 class ArtManifest {

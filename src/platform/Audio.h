@@ -27,6 +27,10 @@ class AudioDevice {
   virtual void SetMusicVolume(float volume) = 0;
   virtual void PlaySound(const std::shared_ptr<AudioClip>& clip, float volume) = 0;
   virtual void SetPaused(bool paused) = 0;
+  // Lowers the music to `level` (0..1 of its volume) for `seconds` from now, gliding down and
+  // back up so that nothing clicks; an effect that must be heard plays over it. Overlapping
+  // ducks last until the later end. The music source's own volume is not touched.
+  virtual void DuckMusic(float /*level*/, float /*seconds*/) {}
 };
 
 class MusicSource {

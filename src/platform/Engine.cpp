@@ -87,7 +87,10 @@ void Engine::Frame(float dt) {
   // 1. input
   inFrame_ = true;
   auto taps = input_.taps;
-  for (Vec2 p : taps) PressButton(ButtonAt(root_.get(), p));
+  for (Vec2 p : taps) {
+    Button* b = ButtonAt(root_.get(), p);
+    PressButton(b ? b : NearestButtonAt(root_.get(), p));  // a disabled one refuses the tap
+  }
   // 2-3. Start, Update
   StartAndUpdate(dt);
   // 4. routines, 5. tweens

@@ -32,6 +32,12 @@ Button* ButtonAt(Node* root, Vec2 canvasPoint) {
   return nullptr;
 }
 
+Button* NearestButtonAt(Node* root, Vec2 canvasPoint) {
+  for (Node* n = RaycastTop(root, canvasPoint); n; n = n->parent())
+    if (auto* b = n->GetComponent<Button>()) return b;
+  return nullptr;
+}
+
 namespace {
 std::function<void(Button*)> gPressObserver;
 }
@@ -39,8 +45,12 @@ std::function<void(Button*)> gPressObserver;
 void SetPressObserver(std::function<void(Button*)> observer) { gPressObserver = std::move(observer); }
 
 bool PressButton(Button* button) {
-  if (!button || !button->enabled || !button->interactable) return false;
-  if (!button->node() || !button->node()->ActiveInHierarchy() || button->node()->IsDestroyPending()) return false;
+  if (!button || !button->node() || !button->node()->ActiveInHierarchy() || button->node()->IsDestroyPending()) return false;
+  if (!button->enabled) {
+    button->Refuse();
+    return false;
+  }
+  if (!button->interactable) return false;
   if (gPressObserver) {
     auto* e = Engine::TryCurrent();
     if (!e || !e->inFrame()) gPressObserver(button);

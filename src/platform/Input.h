@@ -34,8 +34,11 @@ Node* RaycastTop(Node* root, Vec2 canvasPoint);
 // The button a tap at this point would press: the nearest enabled Button at or above the topmost
 // raycast target. Null when nothing takes the tap.
 Button* ButtonAt(Node* root, Vec2 canvasPoint);
+// The nearest button at or above the topmost raycast target, enabled or not.
+Button* NearestButtonAt(Node* root, Vec2 canvasPoint);
 // Presses a button as a player's tap does: nothing unless its node is active in the hierarchy,
-// the button is enabled and interactable.
+// the button is enabled and interactable. A disabled button (on an active node) refuses the
+// press: its refusal listeners run, and the result is false as for any press that did nothing.
 bool PressButton(Button* button);
 // Called for every press made between frames (scripts, the bot), before the button acts;
 // recordings use it. One observer at a time; empty to remove.

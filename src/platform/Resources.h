@@ -39,8 +39,8 @@ class Resources {
   static std::optional<std::string> Normalise(std::string_view name);
 
   const Template* LoadTemplate(std::string_view name);
-  // Builds the template's node tree under `parent` (or as a loose node owned by the caller when
-  // parent is null... use InstantiateLoose for that) and runs Awake on its components.
+  // Builds the template's node tree under `parent` and runs Awake on its components. Null
+  // without a template or without a parent (there are no loose nodes).
   Node* Instantiate(const Template* tpl, Node* parent);
   Node* Instantiate(std::string_view templateName, Node* parent);
   std::optional<std::string> LoadText(std::string_view name);

@@ -90,8 +90,9 @@ void TweenEngine::Update(double dt) {
   }
   updating_ = false;
   std::erase(tweens_, nullptr);
-  // Tweens started during this update step from the next frame on... except that a tween started
-  // from a completion callback must not lose its first frame, so it steps now with the same dt.
+  // A tween started during this update (by a completion callback) takes its first step now, with
+  // 0: it takes its start values and shows them in this frame; its time runs from the next frame
+  // on. One of zero length completes at once, and what its callback starts steps now too.
   while (!added_.empty()) {
     auto batch = std::move(added_);
     added_.clear();

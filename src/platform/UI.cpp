@@ -77,6 +77,11 @@ void Button::Click() {
   for (auto& l : copy) l();
 }
 
+void Button::Refuse() {
+  auto copy = refused_;
+  for (auto& l : copy) l();
+}
+
 void Button::SetProperty(std::string_view key, const nlohmann::json& v) {
   if (key == "interactable") interactable = Flag(v, interactable);
   else if (key == "enabled") enabled = Flag(v, enabled);

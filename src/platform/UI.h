@@ -22,7 +22,8 @@ class Image : public Component {
 };
 
 // Calls its listeners when tapped. A disabled button takes no tap and lets the tap reach the
-// next button up the tree; an enabled but non-interactable one swallows it.
+// next button up the tree; an enabled but non-interactable one swallows it. A tap that lands on
+// a disabled button runs its refusal listeners instead (a covered tile shakes its head).
 class Button : public Component {
  public:
   bool interactable = true;
@@ -30,6 +31,9 @@ class Button : public Component {
   void RemoveAllListeners() { listeners_.clear(); }
   // Runs the listeners (a copy of the list, so a listener may change it).
   void Click();
+  void AddRefusedListener(std::function<void()> listener) { refused_.push_back(std::move(listener)); }
+  // Runs the refusal listeners: a tap reached this button while it was disabled.
+  void Refuse();
   // Frame count of the last press, for the pressed look.
   uint64_t pressedFrame = 0;
   void SetProperty(std::string_view key, const nlohmann::json& value) override;
@@ -40,6 +44,7 @@ class Button : public Component {
 
  private:
   std::vector<std::function<void()>> listeners_;
+  std::vector<std::function<void()>> refused_;
 };
 
 // A value 0..1 shown by the child node "Fill" (its right anchor follows the value).

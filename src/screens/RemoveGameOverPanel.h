@@ -38,8 +38,13 @@ class RemoveGameOverPanel : public Panel<RemoveGameOverPanel> {
   // "Current Challenges:" and the count, no space.
   static std::string ChangeNumText(int32_t count);
 
+  // The boss bar: a moment to read the screen, the shrink, then the pale trail of the loss.
+  static constexpr float kShrinkDelay = 0.4f, kShrinkSeconds = 1.0f, kTrailSeconds = 0.5f;
+
  private:
   void ShowPrincess();
+  void ShowFreePlay();
+  void ShowBossHp();
   void OnReturnMainClick();
   void OnRestartClick();
 

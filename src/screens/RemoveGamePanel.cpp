@@ -19,6 +19,11 @@ void RemoveGamePanel::SetMask(Button* prop, bool on) {
     if (auto* img = mask->GetComponent<Image>()) img->enabled = on;
 }
 
+void RemoveGamePanel::SetUndoBadge(bool on) {
+  // The undo prop needs no video, so its badge shows from the start, like the others once earned.
+  if (Node* badge = RevocationProp ? RevocationProp->node()->Find("RevocationPropNum") : nullptr) badge->SetActive(on);
+}
+
 void RemoveGamePanel::OnInit(std::shared_ptr<PanelData> data) {
   data_ = std::dynamic_pointer_cast<RemoveGamePanelData>(data);
   if (!data_) data_ = std::make_shared<RemoveGamePanelData>();
@@ -79,6 +84,7 @@ void RemoveGamePanel::InitStartGame(int level) {
     if (RemovePropNum) RemovePropNum->node()->SetActive(false);
     if (ShufflePropNum) ShufflePropNum->node()->SetActive(false);
     for (Button* b : {RemoveProp, RevocationProp, ShuffleProp}) SetMask(b, false);
+    SetUndoBadge(true);
     InitPicePos();
     InitPiectImage();
     bossPicture = "resources://Game/Boss/Boss1";
@@ -133,6 +139,7 @@ void RemoveGamePanel::OnRevocationPropClick() {
   if (gm->canUseRevocationProp && !gm->RemoveItemList.empty() && gm->RemoveGamePetState == tr::RemoveGamePetState::Common) {
     Engine::Current().bus().Send(RemoveGameUseProp{RemoveGameProp::RevocationProp});
     SetMask(RevocationProp, true);
+    SetUndoBadge(false);
   }
 }
 

@@ -3,8 +3,7 @@
 #include <map>
 #include <string>
 
-#include "data/DataManager.h"
-#include "data/GameData.h"
+#include "data/DesktopSettings.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "vocabulary/Messages.h"
@@ -16,6 +15,8 @@ constexpr const char* kNames[] = {"tap", "land", "triple", "summon", "merge", "s
 constexpr float kVolume = 0.5f;
 constexpr uint64_t kMinGapFrames = 4;  // a volley of shots sounds as one
 
+bool gEnabled = true;  // read from the settings when the service starts
+
 std::map<std::string, uint64_t, std::less<>>& LastPlayed() {
   static std::map<std::string, uint64_t, std::less<>> last;
   return last;
@@ -25,8 +26,7 @@ std::map<std::string, uint64_t, std::less<>>& LastPlayed() {
 void SoundEffects::Play(std::string_view name) {
   Engine* e = Engine::TryCurrent();
   if (!e || !e->audioDevice()) return;
-  GameData* data = DataManager().GetData<GameData>();
-  if (!data || !data->LocalData.IsOpenMusic) return;
+  if (!gEnabled) return;
   auto& last = LastPlayed();
   auto it = last.find(name);
   if (it != last.end() && e->frameCount() < it->second + kMinGapFrames && e->frameCount() >= it->second) return;
@@ -34,7 +34,18 @@ void SoundEffects::Play(std::string_view name) {
   if (auto clip = e->resources().LoadAudio("sfx_" + std::string(name))) e->audioDevice()->PlaySound(clip, kVolume);
 }
 
+bool SoundEffects::Enabled() { return gEnabled; }
+
+void SoundEffects::SetEnabled(bool on) {
+  gEnabled = on;
+  // Read again first: the window and the first-run hint keep their own entries there.
+  DesktopSettings settings = DesktopSettings::Load();
+  settings.soundEffects = on;
+  settings.Save();
+}
+
 void SoundEffects::Awake() {
+  gEnabled = DesktopSettings::Load().soundEffects;
   // Render every effect now, so the first one played costs nothing.
   if (Engine::Current().audioDevice())
     for (const char* n : kNames) Engine::Current().resources().LoadAudio(std::string("sfx_") + n);

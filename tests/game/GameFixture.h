@@ -11,6 +11,7 @@
 
 #include "app/GameApp.h"
 #include "app/StateDump.h"
+#include "board/Piece.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -50,7 +51,7 @@ class GameTest : public ::testing::Test {
     runner_.reset();
     engine_.reset();
     EngineConfig config;
-    config.assetDir = TILE_ASSET_DIR;
+    config.assetDir = assetDir_;
     config.saveDir = saveDir_;
     config.seed = seed;
     engine_ = std::make_unique<Engine>(config);
@@ -74,18 +75,29 @@ class GameTest : public ::testing::Test {
     return runner_->Execute(line, out);
   }
   nlohmann::json State() { return runner_->State(); }
-  // A player's tap on the middle of the node: through one frame's input and the hit test.
-  void TapAt(Node* n) {
+  // A player's tap on the node, `offset` canvas units from its middle: through one frame's
+  // input and the real hit test, unlike `tap` and `tap-piece`, which press the button directly.
+  void TapAt(Node* n, Vec2 offset = {}) {
     ASSERT_TRUE(n);
-    Vec2 p = n->WorldPosition();
+    Vec2 p = n->WorldPosition() + offset;
     Run("tap-at " + std::to_string(p.x) + " " + std::to_string(p.y));
   }
+  // The piece view that shows this record, wherever it lies (board, stacks, holding row, bar).
+  Node* TileOf(const PieceItemPtr& record) {
+    for (NodeRef* area : {&gm()->MainArea, &gm()->HardArea, &gm()->PropRemoveArea, &gm()->RemoveArea})
+      if (Node* a = area->get())
+        for (auto& c : a->children())
+          if (auto* p = c->GetComponent<Piece>(); p && p->PieceItem == record && !c->IsDestroyPending()) return c.get();
+    return nullptr;
+  }
+  void TapTile(const PieceItemPtr& record) { TapAt(TileOf(record)); }
   void StartGame() { Run("tap RemoveGameMainPanel/Start_Button\nframes 1"); }
   RemoveGameManager* gm() { return RemoveGameManager::Instance(); }
   Engine& engine() { return *engine_; }
 
   uint64_t seed_ = 7;
   bool skipHint_ = true;
+  std::filesystem::path assetDir_ = TILE_ASSET_DIR;  // a test may boot on a changed copy
   std::filesystem::path saveDir_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<ScriptRunner> runner_;

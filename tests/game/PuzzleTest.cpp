@@ -5,6 +5,7 @@
 #include "GameFixture.h"
 #include "board/Piece.h"
 #include "platform/Audio.h"
+#include "platform/Input.h"
 
 namespace tr::test {
 namespace {
@@ -21,7 +22,7 @@ class PuzzleTest : public GameTest {
   void Pick(int x, int y, int z) {
     int i = BoardIndex(x, y, z);
     ASSERT_GE(i, 0);
-    Run("tap-piece board " + std::to_string(i));
+    TapTile(gm()->PieceItemList[static_cast<size_t>(i)]);
   }
   // Gives the nine free layer-2 pieces these pictures, in the order (x, y) = (-1,-1), (-1,0), ...
   void SetTopPictures(const std::vector<int>& pictures) {
@@ -33,10 +34,7 @@ class PuzzleTest : public GameTest {
   std::vector<int> Slots() { return State()["slots"].get<std::vector<int>>(); }
   Node* BoardNode(int x, int y, int z) {
     int i = BoardIndex(x, y, z);
-    if (i < 0) return nullptr;
-    for (auto& c : gm()->MainArea.get()->children())
-      if (c->GetComponent<Piece>()->PieceItem == gm()->PieceItemList[static_cast<size_t>(i)]) return c.get();
-    return nullptr;
+    return i < 0 ? nullptr : TileOf(gm()->PieceItemList[static_cast<size_t>(i)]);
   }
   float SlotX(size_t i) { return gm()->RemoveObjList[i].get()->rect.anchoredPosition.x; }
 };
@@ -186,7 +184,8 @@ TEST_F(PuzzleTest, ClearingTheBoardStartsTheBattleWithPassLevel) {
       if (score > bestScore) best = static_cast<int>(i), bestScore = score;
     }
     ASSERT_GE(best, 0);
-    Run("tap-piece board " + std::to_string(best) + "\nwait 0.2");
+    TapTile(gm()->PieceItemList[static_cast<size_t>(best)]);
+    Run("wait 0.2");
     ASSERT_LT(gm()->RemoveItemList.size(), 7u);
   }
   auto s = State();
@@ -201,11 +200,16 @@ TEST_F(PuzzleTest, ClearingTheBoardStartsTheBattleWithPassLevel) {
 
 TEST_F(PuzzleTest, CoveredPieceTakesNoTapAndIsFreedWhenTheTopLeaves) {
   StartGame();
-  Run("tap-piece board " + std::to_string(BoardIndex(0, 0, 1)));
+  // Layer 2 lies half a piece lower: the top strip of the layer-1 piece at (0, 0) shows.
+  Node* covered = BoardNode(0, 0, 1);
+  ASSERT_TRUE(covered);
+  const Vec2 strip{0, 25};
+  ASSERT_EQ(RaycastTop(engine().root(), covered->WorldPosition() + strip), covered) << "the tap lands on the covered piece";
+  TapAt(covered, strip);
   EXPECT_TRUE(State()["slots"].empty());
   Pick(0, 0, 2);
   EXPECT_TRUE(gm()->PieceItemList[static_cast<size_t>(BoardIndex(0, 0, 1))]->CanMove);
-  Run("tap-piece board " + std::to_string(BoardIndex(0, 0, 1)));
+  TapAt(covered, strip);
   EXPECT_EQ(State()["slots"].size(), 2u);
 }
 

@@ -5,7 +5,9 @@
 #include "GameFixture.h"
 #include "data/RemoveGamePrincess.h"
 #include "platform/UI.h"
+#include "screens/HintPanel.h"
 #include "screens/RemoveGameMainPanel.h"
+#include "screens/RemoveGamePanel.h"
 #include "screens/RemoveGameOverPanel.h"
 #include "screens/RemoveGameSettingPanel.h"
 #include "screens/RemoveGameWinPanel.h"
@@ -29,7 +31,8 @@ class ScreensTest : public GameTest {
     auto& list = gm()->PieceItemList;
     for (size_t i = 0; i < list.size(); ++i)
       if (list[i]->CanMove) {
-        Run("tap-piece board " + std::to_string(i) + "\nwait 0.6");
+        TapTile(list[i]);
+        Run("wait 0.6");
         return;
       }
     FAIL() << "no free piece on the board";
@@ -135,6 +138,47 @@ TEST_F(ScreensTest, DialogClosesByItsButtonAndByTheBackdropButNotByItsBody) {
   }
 }
 
+// Whatever lies over the game screen takes the player's taps meant for the tiles and buttons
+// under it: a tap on a free tile, on the undo button or on the settings button presses nothing
+// of the game screen.
+TEST_F(ScreensTest, OverlaysKeepTapsFromTheGameScreenUnderThem) {
+  struct Overlay {
+    const char* name;
+    const char* panel;
+    std::function<void()> open;
+  };
+  const Overlay overlays[] = {
+      {"settings dialog", "RemoveGameSettingPanel", [&] { Run("tap RemoveGamePanel/Setting_Button"); }},
+      {"prop dialog", "GetPropPanel", [&] { Run("tap RemoveGamePanel/RemoveProp"); }},
+      {"first-run hint", "HintPanel", [&] { engine().panels().Open<HintPanel>(UILevel::Common); }},
+      {"rewarded video", "RewardedVideoPanel", [&] { Run("wait 3\ntap RemoveGamePanel/RemoveProp\ntap GetPropPanel/GetProp_Button\nwait 1"); }},
+      {"game-over screen", "RemoveGameOverPanel", [&] { Run("key k\nwait 0.5"); }},
+  };
+  const char* targets[] = {"free tile", "RevocationProp", "Setting_Button"};
+  for (const auto& o : overlays)
+    for (const char* target : targets) {
+      SCOPED_TRACE(std::string(o.name) + ", tap on " + target);
+      Boot(4);  // its first video loads within 3 s
+      StartGame();
+      PickOne();
+      o.open();
+      ASSERT_TRUE(IsOpen(o.panel));
+      Node* under = nullptr;
+      if (std::string(target) == "free tile") {
+        for (auto& r : gm()->PieceItemList)
+          if (r->CanMove && !under) under = TileOf(r);
+        if (!under) continue;  // the lost game cleared the board
+      } else {
+        under = engine().panels().Get<RemoveGamePanel>()->node()->FindDeep(target);
+      }
+      ASSERT_TRUE(under && under->GetComponent<Button>());
+      int pressed = 0;
+      under->GetComponent<Button>()->AddListener([&] { ++pressed; });
+      TapAt(under);
+      EXPECT_EQ(pressed, 0);
+    }
+}
+
 TEST_F(ScreensTest, RestartFromTheDialogClosesItAndDealsAFreshLevelOneBoard) {
   StartGame();
   PickOne();
@@ -181,8 +225,11 @@ TEST_F(ScreensTest, ReturnToMainClosesEveryScreenAndBuildsTheMainScreenAnew) {
   StartGame();
   LoseWithoutPets();
   ASSERT_TRUE(IsOpen("RemoveGameOverPanel"));
-  // Another dialog open as well: it goes too.
-  Run("tap RemoveGamePanel/Setting_Button");
+  // Another dialog open as well: it goes too. (Opened directly: the game-over screen keeps the
+  // player's taps from the settings button under it.)
+  auto settings = std::make_shared<RemoveGameSettingPanelData>();
+  settings->IsMainPanel = false;
+  engine().panels().Open<RemoveGameSettingPanel>(UILevel::Common, settings);
   Run("tap RemoveGameOverPanel/ReturnMain_Button\nframes 1");
   EXPECT_EQ(Panels(), nlohmann::json::array({"RemoveGameMainPanel"}));
   EXPECT_EQ(State()["music"]["clip"], "AudioClip/Fendle") << "the main screen's tune again";

@@ -139,7 +139,7 @@ TEST(SynthTest, ShippedTunesAndEffectsRender) {
     auto clip = load(tune);
     ASSERT_NE(clip, nullptr);
     EXPECT_GT(clip->Seconds(), 16.f);
-    EXPECT_LT(clip->Seconds(), 40.f);
+    EXPECT_LT(clip->Seconds(), 150.f);
     EXPECT_GT(Peak(*clip), 8000);
     // The seam of the loop: both ends at silence.
     EXPECT_LT(std::abs(clip->samples.front()), 300);

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -19,8 +20,47 @@ constexpr int kRate = 44100;
 constexpr int kMusicChannel = 0;
 constexpr int kChannels = 16;  // one for music, the rest for effects
 constexpr size_t kMaxChunks = 64;
+// The music sits this much below the effects in the mix (about -6 dB), whatever volume the game
+// gives it: effects are short and must stand out over a tune that never stops.
+constexpr float kMusicBus = 0.5f;
+// How fast a duck glides: down within a few milliseconds (before the effect's attack is over),
+// back up over a fifth of a second.
+constexpr float kDuckDownSeconds = 0.008f;
+constexpr float kDuckUpSeconds = 0.2f;
 
 int MixVolume(float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME + 0.5f); }
+
+// The music channel's duck, run by the mixer on its own thread. The game thread only sets the
+// level and the frame the duck ends at; the audio thread alone counts frames and moves the gain.
+struct Duck {
+  std::atomic<uint64_t> mixed{0};  // frames the music channel has been through
+  std::atomic<uint64_t> until{0};  // duck while mixed < until
+  std::atomic<float> level{1};
+  float gain = 1;  // audio thread only
+  int rate = kRate;
+  int channels = 2;
+
+  static void Apply(int /*channel*/, void* stream, int len, void* self) {
+    auto* d = static_cast<Duck*>(self);
+    auto* s = static_cast<int16_t*>(stream);
+    const size_t frames = static_cast<size_t>(len) / sizeof(int16_t) / static_cast<size_t>(d->channels);
+    const uint64_t start = d->mixed.load(std::memory_order_relaxed);
+    const uint64_t until = d->until.load(std::memory_order_acquire);
+    const float low = d->level.load(std::memory_order_relaxed);
+    const float down = 1.f / (kDuckDownSeconds * static_cast<float>(d->rate));
+    const float up = 1.f / (kDuckUpSeconds * static_cast<float>(d->rate));
+    for (size_t i = 0; i < frames; ++i) {
+      const float target = start + i < until ? low : 1.f;
+      d->gain = d->gain > target ? std::max(target, d->gain - down) : std::min(target, d->gain + up);
+      if (d->gain >= 1.f) continue;
+      for (int c = 0; c < d->channels; ++c) {
+        int16_t& x = s[i * static_cast<size_t>(d->channels) + static_cast<size_t>(c)];
+        x = static_cast<int16_t>(static_cast<float>(x) * d->gain);
+      }
+    }
+    d->mixed.store(start + frames, std::memory_order_relaxed);
+  }
+};
 
 // A clip ready for the mixer. Mix_QuickLoad_RAW does not copy, so the chunk keeps its samples.
 struct Chunk {
@@ -34,6 +74,8 @@ class SdlAudioDevice : public AudioDevice {
   SdlAudioDevice(int rate, Uint16 format, int channels) : rate_(rate), format_(format), channels_(channels) {
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(1);  // effects never take the music's channel
+    duck_.rate = rate;
+    duck_.channels = channels;
   }
   ~SdlAudioDevice() override {
     Mix_HaltChannel(-1);
@@ -45,12 +87,23 @@ class SdlAudioDevice : public AudioDevice {
   void PlayMusic(const std::shared_ptr<AudioClip>& clip, float volume) override {
     Mix_Chunk* chunk = Prepare(clip);
     if (!chunk) return;
-    Mix_Volume(kMusicChannel, MixVolume(volume));
+    Mix_Volume(kMusicChannel, MixVolume(volume * kMusicBus));
     Mix_PlayChannel(kMusicChannel, chunk, -1);
+    // The mixer drops a channel's effects whenever the channel stops or plays anew.
+    if (format_ == AUDIO_S16SYS) {
+      Mix_UnregisterEffect(kMusicChannel, &Duck::Apply);
+      Mix_RegisterEffect(kMusicChannel, &Duck::Apply, nullptr, &duck_);
+    }
     if (paused_) Mix_Pause(kMusicChannel);
   }
   void StopMusic() override { Mix_HaltChannel(kMusicChannel); }
-  void SetMusicVolume(float volume) override { Mix_Volume(kMusicChannel, MixVolume(volume)); }
+  void SetMusicVolume(float volume) override { Mix_Volume(kMusicChannel, MixVolume(volume * kMusicBus)); }
+  void DuckMusic(float level, float seconds) override {
+    if (!(seconds > 0)) return;
+    duck_.level.store(std::clamp(level, 0.f, 1.f), std::memory_order_relaxed);
+    const uint64_t end = duck_.mixed.load(std::memory_order_relaxed) + static_cast<uint64_t>(seconds * static_cast<float>(rate_));
+    if (end > duck_.until.load(std::memory_order_relaxed)) duck_.until.store(end, std::memory_order_release);
+  }
   void PlaySound(const std::shared_ptr<AudioClip>& clip, float volume) override {
     if (paused_) return;
     Mix_Chunk* chunk = Prepare(clip);
@@ -111,6 +164,7 @@ class SdlAudioDevice : public AudioDevice {
   int channels_;
   bool paused_ = false;
   std::map<const AudioClip*, Chunk> chunks_;
+  Duck duck_;
 };
 
 // A Linux machine without sound cards and without a sound server (a container, CI): asking SDL

@@ -1,0 +1,10 @@
+#include "platform/EffectRandom.h"
+
+namespace tr {
+
+Random& EffectRandom() {
+  static Random random(0x5eedf00dULL);
+  return random;
+}
+
+}  // namespace tr
