@@ -23,7 +23,7 @@ constexpr Effect kEffects[] = {
     {"tap", 1.0f, true},      {"land", 1.0f, true},  {"triple", 1.0f, true}, {"pop", 1.0f, true},
     {"blocked", 0.8f, true},  {"full", 1.0f, true},  {"heartbeat", 1.0f, false}, {"merge", 0.7f, true},
     {"win", 0.8f, true},      {"lose", 0.8f, true},  {"summon", 0.5f, false}, {"levelup", 0.6f, false},
-    {"shot", 0.5f, false},    {"hit", 0.5f, false},  {"death", 0.5f, false}, {"click", 0.5f, false},
+    {"fanfare", 0.9f, true},  {"shot", 0.5f, false},    {"hit", 0.5f, false},  {"death", 0.5f, false}, {"click", 0.5f, false},
 };
 constexpr float kDuckLevel = 0.5f;  // -6 dB under a ducking effect
 constexpr uint64_t kMinGapFrames = 4;  // a volley of shots sounds as one
