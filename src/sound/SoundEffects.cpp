@@ -52,6 +52,7 @@ void SoundEffects::Play(std::string_view name) {
   last[std::string(name)] = e->frameCount();
   auto clip = e->resources().LoadAudio("sfx_" + std::string(name));
   if (!clip) return;
+  clip->Synthesise();  // a device set after start-up finds the effects still unmade
   const Effect* fx = Find(name);
   e->audioDevice()->PlaySound(clip, fx ? fx->volume : 0.5f);
   if (fx && fx->ducks) e->audioDevice()->DuckMusic(kDuckLevel, clip->Seconds());
