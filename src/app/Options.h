@@ -23,8 +23,8 @@ struct Options {
   std::string record;
   std::string replay;
   bool quiet = false;
-  std::optional<LogLevel> logLevel;  // what the terminal shows; unset: the run's default
   bool sound = false;        // headless: play through the sound device, in real time
+  std::optional<LogLevel> logLevel;  // what the terminal shows; unset: the run's default
   bool help = false;
 };
 

@@ -102,6 +102,8 @@ int RunWindowed(Engine& engine, const Options& options) {
   latest.frameTop = settings.frameTop;
   latest.fullscreen = window.fullscreen();
   latest.Save();
+  std::string error;
+  if (recorder && !recorder->Finish(&error)) Log::Error(error);
   engine.SetAudioDevice(nullptr);
   if (bot) std::cout << bot->Summary(0) << std::endl;
   return 0;

@@ -12,11 +12,8 @@
 #include "platform/Frontend.h"
 #include "platform/Input.h"
 #include "platform/Resources.h"
+#include "platform/sdl/SdlHandles.h"
 #include "platform/sdl/SdlSystem.h"
-
-struct SDL_Window;
-struct SDL_Renderer;
-union SDL_Event;
 
 namespace tr::sdl {
 
@@ -73,7 +70,7 @@ class SdlWindow {
   void SetGeometry(const WindowGeometry& g);
   // Output pixels (the drawable) and window points; they differ on HiDPI screens.
   void DrawableSize(int* w, int* h) const;
-  SDL_Window* sdl() const { return window_; }
+  SDL_Window* sdl() const { return window_.get(); }
 
  private:
   std::optional<Vec2> ToCanvas(float pixelX, float pixelY) const;
@@ -84,8 +81,10 @@ class SdlWindow {
 
   const Resources& resources_;
   std::shared_ptr<SdlSystem> system_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  // Declared in the order they are made, so they go in the reverse one: the scene's textures
+  // before their renderer, the renderer before its window.
+  WindowPtr window_;
+  RendererPtr renderer_;
   std::unique_ptr<SceneRenderer> scene_;
   bool quit_ = false;
   bool minimized_ = false;
