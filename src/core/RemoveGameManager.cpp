@@ -54,6 +54,7 @@ void RemoveGameManager::InitStartGame(int level) {
   battleRoutine_.Stop();
   level2Routine_.Stop();
   battleDecided_ = false;
+  trayFilled_ = false;
   picks_.clear();
   ++boardGeneration_;
   boardCleared_ = false;

@@ -45,11 +45,11 @@ void GameData::OnInit() {
                " and started from the first-run record");
     Save();
   } else {
-    // Could not move it aside: leave it in place rather than overwrite it now. The next change of
-    // the record will replace it.
+    // Could not move it aside: the player's file outweighs this run's progress.
+    holdSaves_ = true;
     Log::Error("GameData: save file " + file + " is unusable (" + problem +
-               ") and could not be moved aside; playing from the first-run record, the file is replaced at the "
-               "next save");
+               ") and could not be moved aside; playing from the first-run record without saving, so the file "
+               "stays as it is");
   }
 }
 
@@ -91,6 +91,7 @@ int32_t GameData::CurrentChallengeNum() const {
 }
 
 void GameData::Save() {
+  if (holdSaves_) return;
   // A failed write (disk full) is logged by the store; the old record stays and the run goes on.
   Engine::Current().saves().Save(SaveDataStringTools::LocalData, EncodeLocalData(LocalData));
 }

@@ -13,7 +13,8 @@ class GameData : public Model {
  public:
   // Loads the record from the save store, or writes the first-run record when there is none.
   // A stored record that cannot be used is moved aside (kept, never overwritten) with one log
-  // line, and the game goes on from the first-run record.
+  // line, and the game goes on from the first-run record. When it cannot be moved aside, the
+  // run goes on without saving rather than write over it.
   void OnInit() override;
 
   // One more attempt for the current princess. In free play (CurrentPrinvess == Null) the
@@ -34,6 +35,7 @@ class GameData : public Model {
 
  private:
   void Save();
+  bool holdSaves_ = false;  // a bad record that could not be moved aside still stands in the way
 };
 
 }  // namespace tr

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cmath>
 #include <limits>
 
@@ -204,8 +206,34 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSave{"NonBoolMusic", R"({"IsOpenMusic": "yes"})"},
                       BadSave{"NegativeAttempts", R"({"ChallengeNum": {"2": -1}})"},
                       BadSave{"FractionalAttempts", R"({"ChallengeNum": {"2": 1.5}})"},
-                      BadSave{"MapAsArray", R"({"ChallengeNum": [0, 0, 0, 0]})"}),
+                      BadSave{"MapAsArray", R"({"ChallengeNum": [0, 0, 0, 0]})"},
+                      BadSave{"LargerThanAnyRecord", kGood + std::string(kMaxRecordBytes, ' ')},
+                      BadSave{"NestedTooDeep", R"({"Coins": )" + std::string(100000, '[') + std::string(100000, ']') + "}"}),
     [](const ::testing::TestParamInfo<BadSave>& info) { return std::string(info.param.name); });
+
+// However many bad records were kept before, this one is kept too and none is written over.
+TEST_F(GameDataTest, ThousandthBadRecordIsKeptToo) {
+  for (int n = 1; n <= 999; ++n) WriteFile(saveDir_ / ("LocalData.json.bad-" + std::to_string(n)), "old " + std::to_string(n));
+  WriteFile(SavePath(), "{ damaged");
+  LogCapture log;
+  Data()->ChangeChallengeNum();
+  EXPECT_EQ(ReadFile(saveDir_ / "LocalData.json.bad-1000"), "{ damaged");
+  EXPECT_EQ(ReadFile(saveDir_ / "LocalData.json.bad-999"), "old 999");
+  EXPECT_EQ(Stored().ChallengeNum.at(P::Binggan), 1) << "the game saves on from the first-run record";
+}
+
+TEST_F(GameDataTest, BadRecordThatCannotBeMovedAsideIsNeverWrittenOver) {
+  if (geteuid() == 0) GTEST_SKIP() << "root renames in read-only folders";
+  WriteFile(SavePath(), "{ damaged");
+  fs::permissions(saveDir_, fs::perms::owner_read | fs::perms::owner_exec);
+  LogCapture log;
+  Data()->ChangeChallengeNum();
+  Data()->PassBarrier();
+  fs::permissions(saveDir_, fs::perms::owner_all);
+  Data()->ChangeMusic();
+  EXPECT_EQ(ReadFile(SavePath()), "{ damaged") << "the run went on without saving";
+  EXPECT_EQ(Data()->LocalData.CurrentPrinvess, P::Shuangmawei);
+}
 
 TEST_F(GameDataTest, MissingKeysTakeFirstRunValuesAndKeepTheRest) {
   WriteFile(SavePath(), R"({"CurrentPrinvess": 2, "ChallengeNum": {"0": 4, "2": 7},
@@ -237,6 +265,16 @@ TEST(LocalDataCodecTest, EveryFieldSurvivesARoundTrip) {
   auto back = DecodeLocalData(nlohmann::json::parse(j.dump()), &error);
   ASSERT_TRUE(back) << error;
   EXPECT_EQ(*back, d);
+}
+
+TEST(LocalDataCodecTest, CountWrittenWithAFractionPartIsTheWholeNumber) {
+  std::string error;
+  auto d = DecodeLocalData(nlohmann::json::parse(R"({"ChallengeNum": {"0": 7.0, "1": 3e2, "2": -0.0}})"), &error);
+  ASSERT_TRUE(d) << error;
+  EXPECT_EQ(d->ChallengeNum, (std::map<P, int32_t>{{P::Binggan, 7}, {P::Shuangmawei, 300}, {P::Luoli, 0}, {P::Monv, 0}}));
+  for (const char* bad : {R"({"ChallengeNum": {"0": 7.5}})", R"({"ChallengeNum": {"0": -1.0}})",
+                          R"({"ChallengeNum": {"0": 2147483648.0}})", R"({"ChallengeNum": {"0": 1e300}})"})
+    EXPECT_FALSE(DecodeLocalData(nlohmann::json::parse(bad), &error)) << bad;
 }
 
 TEST(LocalDataCodecTest, ErrorNamesTheField) {

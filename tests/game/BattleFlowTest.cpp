@@ -248,6 +248,31 @@ TEST_F(BattleFlowTest, SecondBossDeathReportIsIgnored) {
   EXPECT_EQ(State()["gameLevel"], 2);
 }
 
+// A broken projectile template is said in the log; the units shoot plain projectiles and the
+// battle still ends.
+TEST_F(BattleFlowTest, BattleEndsWithoutAUsableProjectileTemplate) {
+  const std::string broken[] = {"", R"({"name": "PetBullet", "components": [{"type": "Image"}]})"};
+  for (const std::string& text : broken) {
+    const auto assets = FreshDir("assets");
+    std::filesystem::copy(TILE_ASSET_DIR, assets, std::filesystem::copy_options::recursive);
+    if (text.empty()) std::filesystem::remove(assets / "layouts" / "petbullet.json");
+    else std::ofstream(assets / "layouts" / "petbullet.json") << text;
+    assetDir_ = assets;
+    Boot(seed_);
+    Log::TakeCaptured();
+    StartGame();
+    BattleWithOnePet();
+    Run("wait 30");
+    bool said = false;
+    for (auto& line : Log::TakeCaptured()) said |= line.find("petbullet") != std::string::npos;
+    EXPECT_TRUE(said);
+    auto s = State();
+    EXPECT_NE(std::find(s["panels"].begin(), s["panels"].end(), "RemoveGameOverPanel"), s["panels"].end())
+        << (text.empty() ? "missing" : "without a Bullet") << ": " << s["panels"];
+    std::filesystem::remove_all(assets);
+  }
+}
+
 TEST_F(BattleFlowTest, LateBossHitAfterTheLevelOneBossDiedChangesNothing) {
   StartGame();
   BattleWithOnePet();
