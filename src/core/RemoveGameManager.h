@@ -89,7 +89,7 @@ class RemoveGameManager : public Component, public PlayField {
 
   // Bookkeeping for the debug checks: which game start dealt the board, whether ClearData has
   // dropped it since, and the records that left in triples.
-  uint64_t boardGeneration() const { return boardGeneration_; }
+  uint64_t boardGeneration() const { return Round; }
   bool boardCleared() const { return boardCleared_; }
   const std::vector<PieceItemPtr>& removedInTriples() const { return removedInTriples_; }
 
@@ -102,7 +102,6 @@ class RemoveGameManager : public Component, public PlayField {
   ResLoader loader_;
   bool battleDecided_ = false;
   RoutineHandle battleRoutine_;
-  uint64_t boardGeneration_ = 0;
   bool boardCleared_ = false;
   std::vector<PieceItemPtr> removedInTriples_;
   RoutineHandle level2Routine_;
