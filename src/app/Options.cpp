@@ -12,7 +12,7 @@ namespace tr {
 std::string UsageText() {
   return "usage: tile-rescue [--headless] [--seed N] [--save-dir DIR] [--script FILE|-] [--screenshot FILE]\n"
          "                   [--ads always|never|RATE] [--bot [--games N]] [--record FILE] [--replay FILE]\n"
-         "                   [--assets DIR] [--quiet] [--sound]\n";
+         "                   [--assets DIR] [--quiet] [--sound] [--log-level none|error|warning|info|debug]\n";
 }
 
 namespace {
@@ -73,6 +73,13 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
       if (!value(o.screenshot)) return std::nullopt;
     } else if (a == "--ads") {
       if (!value(o.ads)) return std::nullopt;
+    } else if (a == "--log-level") {
+      if (!value(v)) return std::nullopt;
+      o.logLevel = Log::ParseLevel(v);
+      if (!o.logLevel) {
+        *error = "--log-level needs none, exception, error, warning, info or debug, not '" + v + "'";
+        return std::nullopt;
+      }
     } else if (a == "--record") {
       if (!value(o.record)) return std::nullopt;
     } else if (a == "--replay") {

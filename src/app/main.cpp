@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/Browser.h"
 #include "app/Headless.h"
 #include "app/Options.h"
 #include "app/Replay.h"
@@ -65,9 +66,11 @@ int main(int argc, char** argv) {
     std::cout << UsageText();
     return 0;
   }
-  if (options->quiet || (options->bot && options->headless)) Log::SetEcho(false);
   if (!options->script.empty()) Log::SetCapture(true);
   if (!options->screenshot.empty() || !options->script.empty() || !options->replay.empty()) options->headless = true;
+  if (options->quiet || (options->bot && options->headless)) Log::SetEcho(false);
+  // A player's terminal shows what went wrong, not the traces; headless runs are for developers.
+  Log::SetEchoLevel(options->logLevel.value_or(options->headless ? LogLevel::Max : LogLevel::Warning));
   ScratchFolder scratch;  // outlives the engine and the lock below
   std::optional<Recording> replay;
   if (!options->replay.empty()) {
@@ -98,6 +101,10 @@ int main(int argc, char** argv) {
   config.saveDir = options->saveDir.empty() ? DefaultSaveDir() : options->saveDir;
   config.seed = options->seedGiven ? options->seed
                                    : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  if (!options->headless) {
+    // The whole log of a window run, for a bug report: beside the save, the run before as .1.
+    if (std::string why; !Log::OpenFile(config.saveDir / "tile-rescue.log", &why)) Log::Warning(why + "; the log goes to the terminal only");
+  }
   if (!options->ads.empty() && !SetAdsOverride(options->ads)) {
     std::cerr << "--ads needs always, never or a fill rate from 0 to 1, not '" << options->ads << "'\n" << UsageText();
     return 2;
@@ -117,6 +124,10 @@ int main(int argc, char** argv) {
       Log::Warning("the save folder cannot be locked: " + error + "; going on without the lock");
       break;
   }
+#if defined(__EMSCRIPTEN__)
+  // The browser runs the loop after main has returned: the engine must outlive it.
+  if (!options->headless) return RunInBrowser(std::make_unique<Engine>(config), *options);
+#endif
   Engine engine(config);
   if (replay && !RestoreSaves(engine, *replay)) {
     std::cerr << "the recorded saves could not be written into " << config.saveDir.string() << std::endl;

@@ -55,6 +55,7 @@ void RemoveGameManager::InitStartGame(int level) {
   battleRoutine_.Stop();
   level2Routine_.Stop();
   battleDecided_ = false;
+  trayFilled_ = false;
   picks_.clear();
   ++Round;
   boardCleared_ = false;

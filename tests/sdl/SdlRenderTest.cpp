@@ -85,7 +85,10 @@ class RenderTest : public ::testing::Test {
 Resources* RenderTest::resources_ = nullptr;
 Renderer* RenderTest::renderer_ = nullptr;
 
+// Pictures are painted when first drawn: draw every entry of the manifest once.
 TEST_F(RenderTest, EveryShippedGlyphComesFromTheEmojiFont) {
+  for (const auto& [name, entry] : resources_->art().entries()) Add(scene_, "Picture", {0, 0}, {64, 64}, name);
+  Shoot();
   const AtlasStats* stats = AtlasStatsOf(*renderer_);
   ASSERT_NE(stats, nullptr);
   EXPECT_GE(stats->glyphs, 18 + 2 + 8);
@@ -304,15 +307,18 @@ TEST(FallbackTest, MissingEmojiFontGivesNumberedTilesAndOneLogLine) {
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("emoji font"), std::string::npos);
-  const AtlasStats* stats = AtlasStatsOf(*r);
-  EXPECT_EQ(stats->glyphs, 0);
-  EXPECT_GE(stats->fallbacks, 18);
 
   Engine engine(EngineConfig{TILE_ASSET_DIR, fs::temp_directory_path() / "tile-sdl-test", 1});
   Node* n = engine.uiRoot()->CreateChild("Piece");
   n->rect.sizeDelta = {128, 128};
   n->AddComponent<Image>()->sprite = "Game/RemoveGame/0";  // fallback #d34545, label "1"
+  Log::SetCapture(true);
   r->Render(engine.root());
+  Log::SetCapture(false);
+  EXPECT_TRUE(Log::TakeCaptured().empty()) << "said once, at start";
+  const AtlasStats* stats = AtlasStatsOf(*r);
+  EXPECT_EQ(stats->glyphs, 0);
+  EXPECT_EQ(stats->fallbacks, 1);
   EXPECT_TRUE(r->SavePng(fs::temp_directory_path() / "tile-rescue-sdl-fallback.png"));
   Pixmap shot;
   ASSERT_TRUE(ReadPixels(*r, &shot));

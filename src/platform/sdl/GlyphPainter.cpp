@@ -13,10 +13,11 @@ namespace {
 
 constexpr int kEmojiStrike = 109;  // the only size the colour emoji font has bitmaps for
 
-Pixmap FromSurface(SDL_Surface* s) {
+Pixmap FromSurface(const SurfacePtr& s) {
   Pixmap out;
   if (!s) return out;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SurfacePtr owned(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
+  SDL_Surface* rgba = owned.get();
   if (!rgba) return out;
   out = Pixmap(rgba->w, rgba->h);
   SDL_LockSurface(rgba);
@@ -24,7 +25,6 @@ Pixmap FromSurface(SDL_Surface* s) {
     std::copy_n(static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch),
                 out.pitch(), out.data() + static_cast<size_t>(y) * static_cast<size_t>(out.pitch()));
   SDL_UnlockSurface(rgba);
-  SDL_FreeSurface(rgba);
   return out;
 }
 
@@ -44,22 +44,17 @@ uint32_t FirstCodePoint(const std::string& s) {
 
 }  // namespace
 
-GlyphPainter::GlyphPainter(const FontPaths& fonts) : boldPath_(fonts.bold.string()) {
-  emoji_ = TTF_OpenFont(fonts.emoji.string().c_str(), kEmojiStrike);
-}
+GlyphPainter::GlyphPainter(const FontPaths& fonts)
+    : emoji_(TTF_OpenFont(fonts.emoji.string().c_str(), kEmojiStrike)), boldPath_(fonts.bold.string()) {}
 
-GlyphPainter::~GlyphPainter() {
-  if (emoji_) TTF_CloseFont(emoji_);
-  if (label_) TTF_CloseFont(label_);
+bool GlyphPainter::Provides(const std::string& utf8) const {
+  const uint32_t cp = FirstCodePoint(utf8);
+  return emoji_ && cp != 0 && TTF_GlyphIsProvided32(emoji_.get(), cp);
 }
 
 Pixmap GlyphPainter::Glyph(const std::string& utf8, int side) {
-  if (!emoji_ || side <= 0) return {};
-  const uint32_t cp = FirstCodePoint(utf8);
-  if (cp == 0 || !TTF_GlyphIsProvided32(emoji_, cp)) return {};
-  SDL_Surface* s = TTF_RenderUTF8_Blended(emoji_, utf8.c_str(), SDL_Color{255, 255, 255, 255});
-  Pixmap raw = FromSurface(s);
-  if (s) SDL_FreeSurface(s);
+  if (side <= 0 || !Provides(utf8)) return {};
+  Pixmap raw = FromSurface(SurfacePtr(TTF_RenderUTF8_Blended(emoji_.get(), utf8.c_str(), SDL_Color{255, 255, 255, 255})));
   int x, y, w, h;
   raw.OpaqueBounds(&x, &y, &w, &h);
   if (w == 0) return {};
@@ -76,16 +71,12 @@ Pixmap GlyphPainter::Fallback(const ArtEntry& entry, int side) {
   if (entry.label.empty()) return tile;
   const int size = std::max(6, side * 9 / 20);
   if (!label_ || labelSize_ != size) {
-    if (label_) TTF_CloseFont(label_);
-    label_ = TTF_OpenFont(boldPath_.c_str(), size);
+    label_.reset(TTF_OpenFont(boldPath_.c_str(), size));
     labelSize_ = size;
   }
   if (!label_) return tile;
-  SDL_Surface* shadowS = TTF_RenderUTF8_Blended(label_, entry.label.c_str(), SDL_Color{40, 24, 16, 150});
-  SDL_Surface* textS = TTF_RenderUTF8_Blended(label_, entry.label.c_str(), SDL_Color{255, 255, 255, 255});
-  Pixmap shadow = FromSurface(shadowS), text = FromSurface(textS);
-  if (shadowS) SDL_FreeSurface(shadowS);
-  if (textS) SDL_FreeSurface(textS);
+  const Pixmap shadow = FromSurface(SurfacePtr(TTF_RenderUTF8_Blended(label_.get(), entry.label.c_str(), SDL_Color{40, 24, 16, 150})));
+  const Pixmap text = FromSurface(SurfacePtr(TTF_RenderUTF8_Blended(label_.get(), entry.label.c_str(), SDL_Color{255, 255, 255, 255})));
   const int off = std::max(1, side / 48);
   const int x = (side - text.width()) / 2, y = (side - text.height()) / 2;
   tile.Blend(shadow, x + off, y + off);

@@ -6,20 +6,20 @@
 
 #include "platform/Art.h"
 #include "platform/sdl/Pixmap.h"
+#include "platform/sdl/SdlHandles.h"
 #include "platform/sdl/SdlSystem.h"
-
-typedef struct _TTF_Font TTF_Font;
 
 namespace tr::sdl {
 
 class GlyphPainter {
  public:
   explicit GlyphPainter(const FontPaths& fonts);
-  ~GlyphPainter();
   GlyphPainter(const GlyphPainter&) = delete;
   GlyphPainter& operator=(const GlyphPainter&) = delete;
 
   bool hasEmojiFont() const { return emoji_ != nullptr; }
+  // Whether the font has a picture for the glyph (a table look-up, nothing drawn).
+  bool Provides(const std::string& utf8) const;
   // The glyph trimmed and centred in a transparent square of `side` pixels; empty when the font
   // has no picture for it.
   Pixmap Glyph(const std::string& utf8, int side);
@@ -27,8 +27,8 @@ class GlyphPainter {
   Pixmap Fallback(const ArtEntry& entry, int side);
 
  private:
-  TTF_Font* emoji_ = nullptr;
-  TTF_Font* label_ = nullptr;
+  FontPtr emoji_;
+  FontPtr label_;
   int labelSize_ = 0;
   std::string boldPath_;
 };

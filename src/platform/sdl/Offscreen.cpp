@@ -4,6 +4,7 @@
 
 #include "platform/Log.h"
 #include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/SdlHandles.h"
 
 namespace tr::sdl {
 
@@ -11,21 +12,20 @@ namespace {
 
 class OffscreenRenderer : public Renderer {
  public:
-  OffscreenRenderer(std::shared_ptr<SdlSystem> system, SDL_Surface* surface, SDL_Renderer* renderer,
-                    const Resources& resources, const FontPaths& fonts)
-      : surface_(surface), renderer_(renderer), scene_(std::make_unique<SceneRenderer>(std::move(system), renderer, resources, fonts)) {}
-  ~OffscreenRenderer() override {
-    scene_.reset();  // its textures go before their renderer
-    SDL_DestroyRenderer(renderer_);
-    SDL_FreeSurface(surface_);
-  }
+  OffscreenRenderer(std::shared_ptr<SdlSystem> system, SurfacePtr surface, RendererPtr renderer, const Resources& resources,
+                    const FontPaths& fonts)
+      : surface_(std::move(surface)),
+        renderer_(std::move(renderer)),
+        scene_(std::make_unique<SceneRenderer>(std::move(system), renderer_.get(), resources, fonts)) {}
   void Render(Node* root) override { scene_->Render(root); }
   bool SavePng(const std::filesystem::path& file) override { return scene_->SavePng(file); }
   SceneRenderer* scene() { return scene_.get(); }
 
  private:
-  SDL_Surface* surface_;
-  SDL_Renderer* renderer_;
+  // Declared in the order they are made: the scene's textures go before their renderer, the
+  // renderer before its surface.
+  SurfacePtr surface_;
+  RendererPtr renderer_;
   std::unique_ptr<SceneRenderer> scene_;
 };
 
@@ -38,14 +38,13 @@ std::unique_ptr<Renderer> CreateOffscreenRenderer(const Resources& resources, in
     Log::Error("offscreen renderer: bad size " + std::to_string(width) + " x " + std::to_string(height));
     return nullptr;
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+  RendererPtr renderer(surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr);
   if (!renderer) {
     Log::Error(std::string("offscreen renderer cannot start: ") + SDL_GetError());
-    if (surface) SDL_FreeSurface(surface);
     return nullptr;
   }
-  return std::make_unique<OffscreenRenderer>(std::move(system), surface, renderer, resources, fonts);
+  return std::make_unique<OffscreenRenderer>(std::move(system), std::move(surface), std::move(renderer), resources, fonts);
 }
 
 SceneRenderer* SceneOf(Renderer* renderer) {

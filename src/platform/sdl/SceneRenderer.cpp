@@ -4,10 +4,9 @@
 #include <cmath>
 
 #include "platform/Engine.h"
-#include "platform/FileWrite.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
-#include "platform/sdl/PngEncoder.h"
+#include "platform/sdl/PngWriter.h"
 
 namespace tr::sdl {
 
@@ -30,40 +29,45 @@ SceneRenderer::SceneRenderer(std::shared_ptr<SdlSystem> system, SDL_Renderer* re
   atlas_.Build(renderer_, resources.art(), fonts);
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  vertices_.reserve(4096);
-  indices_.reserve(6144);
+  // The cache composes into a texture: a renderer that cannot draw into one draws directly.
+  caching_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+  list_.vertices.reserve(4096);
+  list_.indices.reserve(6144);
 }
 
-SceneRenderer::~SceneRenderer() {
-  for (auto& [key, b] : baked_)
-    if (b.texture) SDL_DestroyTexture(b.texture);
-}
+SceneRenderer::~SceneRenderer() = default;
 
 SDL_FPoint SceneRenderer::Project(const Affine& world, float x, float y) const {
   const Vec2 p = box_.ToPixel(world.Apply(Vec2{x, y}));
   return {p.x, p.y};
 }
 
-void SceneRenderer::Use(SDL_Texture* texture) {
-  if (texture != batchTexture_) {
-    Flush();
-    batchTexture_ = texture;
-  }
-}
-
-void SceneRenderer::Flush() {
-  if (!vertices_.empty()) {
-    SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
+void SceneRenderer::Submit(size_t first, size_t last, const std::vector<size_t>* only) {
+  SDL_Texture* texture = nullptr;
+  auto send = [&] {
+    if (submitIndices_.empty()) return;
+    SDL_RenderGeometry(renderer_, texture, list_.vertices.data(), static_cast<int>(list_.vertices.size()),
+                       submitIndices_.data(), static_cast<int>(submitIndices_.size()));
+    submitIndices_.clear();
     ++calls_;
+  };
+  for (size_t k = first; k < last; ++k) {
+    const DrawItem& item = list_.items[only ? (*only)[k] : k];
+    if (item.texture != texture) {
+      send();
+      texture = item.texture;
+    }
+    submitIndices_.insert(submitIndices_.end(), list_.indices.begin() + item.firstIndex,
+                          list_.indices.begin() + item.firstIndex + item.indexCount);
   }
-  vertices_.clear();
-  indices_.clear();
+  send();
 }
 
-void SceneRenderer::Grid(SDL_Texture* texture, int n, const Affine& world, const float* x, const float* y,
+void SceneRenderer::Grid(const Texture& texture, int n, const Affine& world, const float* x, const float* y,
                          const float* u, const float* v, SDL_Color colour, Snap snap, bool skipCentre) {
-  Use(texture);
+  auto& vertices_ = list_.vertices;
+  auto& indices_ = list_.indices;
+  const size_t firstIndex = indices_.size();
   const int base = static_cast<int>(vertices_.size());
   float dx = 0, dy = 0;
   if (snap == Snap::Move) {
@@ -86,6 +90,7 @@ void SceneRenderer::Grid(SDL_Texture* texture, int n, const Affine& world, const
       indices_.insert(indices_.end(), {a, b, c, a, c, d});
       ++quads_;
     }
+  list_.Close(texture, static_cast<size_t>(base), firstIndex);
 }
 
 void SceneRenderer::Render(Node* root) {
@@ -95,18 +100,41 @@ void SceneRenderer::Render(Node* root) {
   Engine* engine = Engine::TryCurrent();
   frame_ = engine ? engine->frameCount() : 0;
   quads_ = calls_ = 0;
-  batchTexture_ = nullptr;
-
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
-  SDL_RenderClear(renderer_);
+  ++renders_;
+  texts_.BeginFrame();
   // Nothing spills into the bars (panels slide in from off the canvas).
   clip_ = {static_cast<int>(std::floor(box_.left)), static_cast<int>(std::floor(box_.top)),
            static_cast<int>(std::ceil(box_.width)), static_cast<int>(std::ceil(box_.height))};
-  SDL_RenderSetClipRect(renderer_, &clip_);
-  ++renders_;
-  if (root) DrawNode(root, root->WorldMatrix());
-  Flush();
+  list_.Clear();
+  if (root && atlas_.ok()) DrawNode(root, root->WorldMatrix());
+
+  SDL_Texture* output = SDL_GetRenderTarget(renderer_);
+  auto clear = [&] {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
+    SDL_RenderClear(renderer_);
+    SDL_RenderSetClipRect(renderer_, &clip_);
+  };
+  DrawCache::Mode mode = caching_ ? cache_.Plan(list_, w, h, clip_) : DrawCache::Mode::Direct;
+  if (mode == DrawCache::Mode::Compose) {
+    if (SDL_Texture* target = cache_.Target(renderer_, w, h); target && SDL_SetRenderTarget(renderer_, target) == 0) {
+      clear();
+      Submit(0, cache_.staticItems().size(), &cache_.staticItems());
+      SDL_SetRenderTarget(renderer_, output);
+    } else {
+      cache_.Invalidate();
+      mode = DrawCache::Mode::Direct;
+    }
+  }
+  if (mode == DrawCache::Mode::Direct) {
+    clear();
+    Submit(0, list_.items.size());
+  } else {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, cache_.texture(), nullptr, nullptr);
+    SDL_RenderSetClipRect(renderer_, &clip_);
+    Submit(0, cache_.liveItems().size(), &cache_.liveItems());
+  }
   SDL_RenderSetClipRect(renderer_, nullptr);
   if (renders_ % 32 == 0) EvictBaked();
 }
@@ -166,9 +194,6 @@ void SceneRenderer::DrawPicture(const Picture& pic, const Affine& world, float x
   const float k = box_.scale;
   const float sx = density.x > 0 ? density.x : k * std::hypot(world.m[0][0], world.m[1][0]);
   const float sy = density.y > 0 ? density.y : k * std::hypot(world.m[0][1], world.m[1][1]);
-  const float iw = 1.f / static_cast<float>(atlas_.textureWidth()), ih = 1.f / static_cast<float>(atlas_.textureHeight());
-  const float ciw = 1.f / static_cast<float>(std::max(1, atlas_.opaqueWidth()));
-  const float cih = 1.f / static_cast<float>(std::max(1, atlas_.opaqueHeight()));
   opaqueParts = opaqueParts && colour.a == 255;
   // The software renderer cuts an upright cell to whole pixels on its own, each cell apart,
   // which can leave a one-pixel seam between the cells of a 9-slice picture: give it whole
@@ -177,6 +202,7 @@ void SceneRenderer::DrawPicture(const Picture& pic, const Affine& world, float x
 
   if (pic.nineSlice) {
     const AtlasLevel& lv = pic.LevelFor(std::max(sx, sy));
+    const float iw = 1.f / static_cast<float>(atlas_.pageWidth(lv.page)), ih = 1.f / static_cast<float>(atlas_.pageHeight(lv.page));
     const float cx = std::min(pic.slice, w / 2), cy = std::min(pic.slice, h / 2);
     const float sp = pic.slice * lv.pixelsPerUnit;
     const float xs[4] = {x0, x0 + cx, x0 + w - cx, x0 + w};
@@ -184,24 +210,29 @@ void SceneRenderer::DrawPicture(const Picture& pic, const Affine& world, float x
     const float us[4] = {lv.x * iw, (lv.x + sp) * iw, (lv.x + lv.w - sp) * iw, (lv.x + lv.w) * iw};
     const float vs[4] = {lv.y * ih, (lv.y + sp) * ih, (lv.y + lv.h - sp) * ih, (lv.y + lv.h) * ih};
     const bool core = opaqueParts && lv.core.w > 0;
-    Grid(atlas_.texture(), 4, world, xs, ys, us, vs, colour, snap, core);
+    Grid(atlas_.texture(lv.page), 4, world, xs, ys, us, vs, colour, snap, core);
     if (core) {
+      const float ciw = 1.f / static_cast<float>(atlas_.opaqueWidth(lv.corePage));
+      const float cih = 1.f / static_cast<float>(atlas_.opaqueHeight(lv.corePage));
       const float cu[2] = {(lv.core.x + sp - lv.coreOffX) * ciw, (lv.core.x + lv.w - sp - lv.coreOffX) * ciw};
       const float cv[2] = {(lv.core.y + sp - lv.coreOffY) * cih, (lv.core.y + lv.h - sp - lv.coreOffY) * cih};
-      Grid(atlas_.opaqueTexture(), 2, world, xs + 1, ys + 1, cu, cv, colour, snap);
+      Grid(atlas_.opaqueTexture(lv.corePage), 2, world, xs + 1, ys + 1, cu, cv, colour, snap);
     }
     return;
   }
   const AtlasLevel& lv = pic.LevelFor(std::max(sx * w / pic.width, sy * h / pic.height));
   const float xs[2] = {x0, x0 + w}, ys[2] = {y0 + h, y0};
   if (opaqueParts && lv.core.w > 0) {
+    const float ciw = 1.f / static_cast<float>(atlas_.opaqueWidth(lv.corePage));
+    const float cih = 1.f / static_cast<float>(atlas_.opaqueHeight(lv.corePage));
     const float us[2] = {lv.core.x * ciw, (lv.core.x + lv.core.w) * ciw};
     const float vs[2] = {lv.core.y * cih, (lv.core.y + lv.core.h) * cih};
-    Grid(atlas_.opaqueTexture(), 2, world, xs, ys, us, vs, colour, snap);
+    Grid(atlas_.opaqueTexture(lv.corePage), 2, world, xs, ys, us, vs, colour, snap);
     return;
   }
+  const float iw = 1.f / static_cast<float>(atlas_.pageWidth(lv.page)), ih = 1.f / static_cast<float>(atlas_.pageHeight(lv.page));
   const float us[2] = {lv.x * iw, (lv.x + lv.w) * iw}, vs[2] = {lv.y * ih, (lv.y + lv.h) * ih};
-  Grid(atlas_.texture(), 2, world, xs, ys, us, vs, colour, snap);
+  Grid(atlas_.texture(lv.page), 2, world, xs, ys, us, vs, colour, snap);
 }
 
 bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0, float y0, float w, float h,
@@ -234,27 +265,28 @@ bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0,
   }
   const float xs[2] = {static_cast<float>(X), static_cast<float>(X + W)}, ys[2] = {static_cast<float>(Y), static_cast<float>(Y + H)};
   const float us[2] = {0, 1}, vs[2] = {0, 1};
-  Use(b.texture);
-  const int base = static_cast<int>(vertices_.size());
+  const size_t firstIndex = list_.indices.size();
+  const int base = static_cast<int>(list_.vertices.size());
   for (int j = 0; j < 2; ++j)
-    for (int i = 0; i < 2; ++i) vertices_.push_back({{xs[i], ys[j]}, colour, {us[i], vs[j]}});
-  indices_.insert(indices_.end(), {base, base + 1, base + 3, base, base + 3, base + 2});
+    for (int i = 0; i < 2; ++i) list_.vertices.push_back({{xs[i], ys[j]}, colour, {us[i], vs[j]}});
+  list_.indices.insert(list_.indices.end(), {base, base + 1, base + 3, base, base + 3, base + 2});
   ++quads_;
+  list_.Close(b.texture, static_cast<size_t>(base), firstIndex);
   return true;
 }
 
-SDL_Texture* SceneRenderer::Bake(const Picture& pic, float w, float h, int W, int H, Vec2 density) {
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H);
-  if (!t) return nullptr;
-  Flush();
-  SDL_Texture* previousBatch = batchTexture_;
+Texture SceneRenderer::Bake(const Picture& pic, float w, float h, int W, int H, Vec2 density) {
+  Texture t(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H));
+  if (!t) return t;
+  // Drawn at once into its own texture, from items added to the end of the list and taken off
+  // again.
+  const size_t items = list_.items.size(), vertices = list_.vertices.size(), indices = list_.indices.size();
   const Letterbox screen = box_;
-  SDL_SetRenderTarget(renderer_, t);
+  SDL_Texture* output = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, t.get());
+  SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
   SDL_RenderClear(renderer_);
-  // The picture's own pixels, alpha and all (the cells do not overlap): blending onto the
-  // transparent target would darken its soft edges.
-  SDL_SetTextureBlendMode(atlas_.texture(), SDL_BLENDMODE_NONE);
   // Local units straight onto the target: x scaled to W pixels, y (flipped) to H.
   Affine fit;
   box_.scale = static_cast<float>(W) / w;
@@ -262,23 +294,22 @@ SDL_Texture* SceneRenderer::Bake(const Picture& pic, float w, float h, int W, in
   box_.left = -kCanvasWidth / 2 * box_.scale;
   box_.top = (h * fit.m[1][1] - kCanvasHeight / 2) * box_.scale;
   DrawPicture(pic, fit, 0, 0, w, h, SDL_Color{255, 255, 255, 255}, false, density);  // the screen's level
-  Flush();
-  SDL_SetTextureBlendMode(atlas_.texture(), SDL_BLENDMODE_BLEND);
-  SDL_SetRenderTarget(renderer_, nullptr);
+  // The picture's own pixels, alpha and all (the cells do not overlap): blending onto the
+  // transparent target would darken its soft edges.
+  for (size_t i = items; i < list_.items.size(); ++i) SDL_SetTextureBlendMode(list_.items[i].texture, SDL_BLENDMODE_NONE);
+  Submit(items, list_.items.size());
+  for (size_t i = items; i < list_.items.size(); ++i) SDL_SetTextureBlendMode(list_.items[i].texture, SDL_BLENDMODE_BLEND);
+  list_.Truncate(items, vertices, indices);
+  SDL_SetRenderTarget(renderer_, output);
   box_ = screen;
-  batchTexture_ = previousBatch;
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  SDL_RenderSetClipRect(renderer_, &clip_);
+  SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
   return t;
 }
 
 void SceneRenderer::EvictBaked() {
   for (auto it = baked_.begin(); it != baked_.end();) {
     if (it->second.lastUsed + kBakedLifetime < renders_) {
-      if (it->second.texture) {
-        SDL_DestroyTexture(it->second.texture);
-        bakedPixels_ -= it->second.pixels;
-      }
+      if (it->second.texture) bakedPixels_ -= it->second.pixels;
       it = baked_.erase(it);
     } else {
       ++it;
@@ -329,18 +360,14 @@ bool SceneRenderer::SavePng(const std::filesystem::path& file) {
     Log::Error("cannot save " + file.string() + ": " + SDL_GetError());
     return false;
   }
-  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
-  std::string png;
-  bool ok = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shot->pixels, shot->pitch) == 0 &&
-            EncodePng(shot, &png);
-  if (shot) SDL_FreeSurface(shot);
-  if (!ok) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0) {
     Log::Error("cannot save " + file.string() + ": " + SDL_GetError());
     return false;
   }
   std::string error;
-  if (!WriteWholeFile(file, png, &error)) {
-    Log::Error("cannot save the screenshot: " + error);
+  if (!WritePng(file, rgb.data(), w, h, w * 3, &error)) {
+    Log::Error("cannot save " + file.string() + ": " + error);
     return false;
   }
   return true;

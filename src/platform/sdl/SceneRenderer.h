@@ -5,13 +5,16 @@
 // children (so children lie on top); inactive nodes and their subtrees are skipped, a disabled
 // Image or Text only hides itself. Every picture is a textured quad (or a 3 x 3 grid for 9-slice
 // pictures) through SDL_RenderGeometry, placed by the node's full world matrix projected
-// orthographically, so any rotation, a mirror (180 degrees about y) and scale all work. Quads that
-// share the atlas go out in one call.
+// orthographically, so any rotation, a mirror (180 degrees about y) and scale all work.
 //
-// On SDL's software renderer (headless screenshots, windows without a GPU) two things keep frames
-// short: opaque parts are copied without blending, and an upright picture drawn at the same pixel
-// size two frames running is from then on drawn from a copy made at that size (one unscaled blit
-// instead of up to nine scaled ones).
+// A frame is first listed as draw items (one picture or text each: texture, vertices, screen
+// bounds, a hash of all of it), then drawn. What did not change since the last frame is kept
+// composed in one opaque texture (see DrawCache.h), so a frame costs one copy plus what moves.
+//
+// On SDL's software renderer (headless screenshots, windows without a GPU) opaque parts are
+// copied without blending, and an upright picture drawn at the same pixel size two frames running
+// is from then on drawn from a copy made at that size (one unscaled blit instead of up to nine
+// scaled ones).
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -23,7 +26,9 @@
 #include "platform/Frontend.h"
 #include "platform/Resources.h"
 #include "platform/sdl/Atlas.h"
+#include "platform/sdl/DrawCache.h"
 #include "platform/sdl/Letterbox.h"
+#include "platform/sdl/SdlHandles.h"
 #include "platform/sdl/SdlSystem.h"
 #include "platform/sdl/TextCache.h"
 
@@ -46,15 +51,21 @@ constexpr uint64_t kBakedLifetime = 120;
 
 class SceneRenderer : public Renderer {
  public:
-  // `renderer` is not owned and must outlive this object. The atlas is built here, from the
-  // manifest of `resources` as it is now.
+  // `renderer` is not owned and must outlive this object. The atlas is made ready here, from
+  // the manifest of `resources` as it is now (its pictures are painted when first drawn).
   SceneRenderer(std::shared_ptr<SdlSystem> system, SDL_Renderer* renderer, const Resources& resources,
                 const FontPaths& fonts = {});
   ~SceneRenderer() override;
 
+  // Draws into the renderer's current target (the window, the offscreen surface, or a texture
+  // set as target), fitted to its size.
   void Render(Node* root) override;
   // Reads back what the last Render drew (before it is presented).
   bool SavePng(const std::filesystem::path& file) override;
+
+  // Off: every frame is drawn item by item (the reference the cache must match pixel for pixel).
+  void SetCaching(bool on) { caching_ = on; }
+  const DrawCacheStats& cacheStats() const { return cache_.stats(); }
 
   Letterbox letterbox() const { return box_; }
   Atlas& atlas() { return atlas_; }
@@ -76,19 +87,20 @@ class SceneRenderer : public Renderer {
   // size (a stretched or 9-slice picture otherwise costs several scaled blits). False when it
   // does not apply (rotated, mirrored, changing size, already cheap).
   bool DrawBaked(const Picture& pic, const Affine& world, float x0, float y0, float w, float h, SDL_Color colour);
-  SDL_Texture* Bake(const Picture& pic, float w, float h, int W, int H, Vec2 density);
+  Texture Bake(const Picture& pic, float w, float h, int W, int H, Vec2 density);
   void EvictBaked();
   void DrawText(Node* node, const Text& text, const Affine& world);
   // Whole pixels: Move shifts the grid so its first corner is on one (crisp text), Each rounds
   // every vertex (seamless cells).
   enum class Snap { None, Move, Each };
   // An n x n grid of vertices (n = 2: a quad; n = 4: a 9-slice picture) in local units, with
-  // texture coordinates 0..1, into the batch of `texture`.
-  void Grid(SDL_Texture* texture, int n, const Affine& world, const float* x, const float* y, const float* u,
+  // texture coordinates 0..1, as one draw item of `texture`.
+  void Grid(const Texture& texture, int n, const Affine& world, const float* x, const float* y, const float* u,
             const float* v, SDL_Color colour, Snap snap = Snap::None, bool skipCentre = false);
   SDL_FPoint Project(const Affine& world, float x, float y) const;
-  void Use(SDL_Texture* texture);
-  void Flush();
+  // Sends the items [first, last) of the list to the renderer's current target, in order,
+  // consecutive items of one texture in one call.
+  void Submit(size_t first, size_t last, const std::vector<size_t>* only = nullptr);
 
   std::shared_ptr<SdlSystem> system_;
   SDL_Renderer* renderer_;
@@ -97,7 +109,7 @@ class SceneRenderer : public Renderer {
   Letterbox box_;
   uint64_t frame_ = 0;
   bool software_ = false;  // opaque parts are then copied without blending
-  SDL_Texture* batchTexture_ = nullptr;
+  bool caching_ = true;
   SDL_Rect clip_{};
   uint64_t renders_ = 0;
   struct BakeKey {
@@ -111,14 +123,15 @@ class SceneRenderer : public Renderer {
     }
   };
   struct Baked {
-    SDL_Texture* texture = nullptr;
+    Texture texture;
     uint64_t lastUsed = 0;
     size_t pixels = 0;
   };
   std::unordered_map<BakeKey, Baked, BakeHash> baked_;
   size_t bakedPixels_ = 0;
-  std::vector<SDL_Vertex> vertices_;
-  std::vector<int> indices_;
+  DrawList list_;
+  DrawCache cache_;
+  std::vector<int> submitIndices_;
   size_t quads_ = 0, calls_ = 0;
 };
 

@@ -15,11 +15,7 @@ namespace tr::sdl {
 
 SdlWindow::SdlWindow(const Resources& resources) : resources_(resources) {}
 
-SdlWindow::~SdlWindow() {
-  scene_.reset();  // textures before their renderer
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-}
+SdlWindow::~SdlWindow() = default;
 
 bool SdlWindow::Open(const WindowOptions& o) {
   if (window_) return true;
@@ -50,23 +46,30 @@ bool SdlWindow::Open(const WindowOptions& o) {
     if (o.x && o.y && (*o.x < usable.x || *o.y < usable.y || *o.x + width > usable.x + usable.w || *o.y + height > usable.y + usable.h))
       x = y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
   }
-  window_ = SDL_CreateWindow(o.title.c_str(), x, y, width, height, flags);
+  const bool placed = o.x && o.y && x != static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  // The window manager puts its frame where the window is asked to be, while geometry() reads
+  // the drawing area inside it: ask for the frame's corner.
+  if (placed) {
+    x -= std::clamp(o.frameLeft, 0, 200);
+    y -= std::clamp(o.frameTop, 0, 200);
+  }
+  window_.reset(SDL_CreateWindow(o.title.c_str(), x, y, width, height, flags));
   if (!window_) {
     Log::Error(std::string("cannot open a window: ") + SDL_GetError());
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, 180, 320);
+  SDL_SetWindowMinimumSize(window_.get(), 180, 320);
   Uint32 rflags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-  renderer_ = SDL_CreateRenderer(window_, -1, rflags);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, rflags));
+  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer_) {
     Log::Error(std::string("cannot draw into the window: ") + SDL_GetError());
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
+    window_.reset();
     return false;
   }
-  scene_ = std::make_unique<SceneRenderer>(system_, renderer_, resources_, o.fonts);
+  scene_ = std::make_unique<SceneRenderer>(system_, renderer_.get(), resources_, o.fonts);
   SetIcon(o.icon, o.fonts);
+  if (placed && !o.fullscreen) place_ = PendingPlace{*o.x, *o.y, 0};
   return true;
 }
 
@@ -75,22 +78,20 @@ void SdlWindow::SetIcon(const std::string& picture, const FontPaths& fonts) {
   if (!entry) return;
   Pixmap icon = Atlas::PaintPicture(*entry, 64, fonts);
   if (icon.empty()) return;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), icon.width(), icon.height(), 32, icon.pitch(),
-                                                      SDL_PIXELFORMAT_RGBA32);
-  if (!s) return;
-  SDL_SetWindowIcon(window_, s);  // SDL copies it
-  SDL_FreeSurface(s);
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), icon.width(), icon.height(), 32, icon.pitch(),
+                                                 SDL_PIXELFORMAT_RGBA32));
+  if (s) SDL_SetWindowIcon(window_.get(), s.get());  // SDL copies it
 }
 
 Renderer& SdlWindow::renderer() { return *scene_; }
 
 void SdlWindow::Present() {
-  if (renderer_) SDL_RenderPresent(renderer_);
+  if (renderer_) SDL_RenderPresent(renderer_.get());
 }
 
 void SdlWindow::DrawableSize(int* w, int* h) const {
   *w = *h = 0;
-  if (renderer_) SDL_GetRendererOutputSize(renderer_, w, h);
+  if (renderer_) SDL_GetRendererOutputSize(renderer_.get(), w, h);
 }
 
 std::optional<Vec2> SdlWindow::ToCanvas(float px, float py) const {
@@ -104,16 +105,31 @@ std::optional<Vec2> SdlWindow::ToCanvas(float px, float py) const {
 std::optional<Vec2> SdlWindow::PointToCanvas(int x, int y) const {
   // Mouse events come in window points; the canvas is laid out in drawable pixels.
   int ww = 0, wh = 0, dw = 0, dh = 0;
-  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetWindowSize(window_.get(), &ww, &wh);
   DrawableSize(&dw, &dh);
   const float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f;
   const float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f;
   return ToCanvas((static_cast<float>(x) + 0.5f) * sx, (static_cast<float>(y) + 0.5f) * sy);
 }
 
+void SdlWindow::SettlePlace() {
+  // The frame arrives a few events after the window: once it is known (or clearly never comes),
+  // check where the drawing area landed and put it right once. SDL's own move counts the frame.
+  constexpr int kPollsToWait = 30;
+  if (!place_ || !window_) return;
+  int top = 0, left = 0;
+  const bool framed = SDL_GetWindowBordersSize(window_.get(), &top, &left, nullptr, nullptr) == 0 && (top > 0 || left > 0);
+  if (!framed && ++place_->polls < kPollsToWait) return;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_.get(), &x, &y);
+  if ((x != place_->x || y != place_->y) && !fullscreen()) SDL_SetWindowPosition(window_.get(), place_->x, place_->y);
+  place_.reset();
+}
+
 bool SdlWindow::Poll(Input& input) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(e, input);
+  SettlePlace();
   input.altHeld = (SDL_GetModState() & KMOD_ALT) != 0;
   return !quit_;
 }
@@ -128,6 +144,9 @@ void SdlWindow::Handle(const SDL_Event& e, Input& input) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
+#if defined(__EMSCRIPTEN__)
+        case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;  // the page's tab is in the background
+#endif
         case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
         default: break;
@@ -167,24 +186,25 @@ void SdlWindow::Handle(const SDL_Event& e, Input& input) {
 
 float SdlWindow::Dpi() const {
   float ddpi = 0;
-  const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  const int display = window_ ? SDL_GetWindowDisplayIndex(window_.get()) : 0;
   if (SDL_GetDisplayDPI(std::max(0, display), &ddpi, nullptr, nullptr) != 0 || !(ddpi > 0)) return 160;
   return ddpi;
 }
 
 bool SdlWindow::fullscreen() const {
-  return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+  return window_ && (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
 void SdlWindow::ToggleFullscreen() {
-  if (window_) SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (window_) SDL_SetWindowFullscreen(window_.get(), fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 WindowGeometry SdlWindow::geometry() const {
   WindowGeometry g;
   if (!window_) return g;
-  SDL_GetWindowPosition(window_, &g.x, &g.y);
-  SDL_GetWindowSize(window_, &g.width, &g.height);
+  SDL_GetWindowPosition(window_.get(), &g.x, &g.y);
+  SDL_GetWindowSize(window_.get(), &g.width, &g.height);
+  if (SDL_GetWindowBordersSize(window_.get(), &g.frameTop, &g.frameLeft, nullptr, nullptr) != 0) g.frameTop = g.frameLeft = 0;
   g.fullscreen = fullscreen();
   return g;
 }
@@ -193,13 +213,13 @@ void SdlWindow::SetGeometry(const WindowGeometry& g) {
   if (!window_) return;
   if (fullscreen() != g.fullscreen) ToggleFullscreen();
   if (g.fullscreen) return;
-  if (g.width > 0 && g.height > 0) SDL_SetWindowSize(window_, g.width, g.height);
+  if (g.width > 0 && g.height > 0) SDL_SetWindowSize(window_.get(), g.width, g.height);
   // Only where a display shows it: a position saved on a screen that is gone would hide the window.
   SDL_Rect bounds;
   const SDL_Point corner{g.x + 20, g.y + 20};
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
     if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
-      SDL_SetWindowPosition(window_, g.x, g.y);
+      SDL_SetWindowPosition(window_.get(), g.x, g.y);
       break;
     }
 }

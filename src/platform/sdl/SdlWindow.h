@@ -12,11 +12,8 @@
 #include "platform/Frontend.h"
 #include "platform/Input.h"
 #include "platform/Resources.h"
+#include "platform/sdl/SdlHandles.h"
 #include "platform/sdl/SdlSystem.h"
-
-struct SDL_Window;
-struct SDL_Renderer;
-union SDL_Event;
 
 namespace tr::sdl {
 
@@ -24,7 +21,10 @@ class SceneRenderer;
 
 struct WindowOptions {
   int width = 450, height = 800;  // window points (the drawable may be larger on HiDPI screens)
-  std::optional<int> x, y;        // unset: centred
+  std::optional<int> x, y;        // unset: centred; the place of the drawing area, as geometry() says
+  // The window manager's frame around the drawing area, as geometry() said last time: a new window
+  // is placed by its frame, so without these it would land one frame lower at every launch.
+  int frameLeft = 0, frameTop = 0;
   bool fullscreen = false;
   bool vsync = true;
   std::string title = "Tile Rescue";
@@ -33,7 +33,8 @@ struct WindowOptions {
 };
 
 struct WindowGeometry {
-  int x = 0, y = 0, width = 0, height = 0;  // window points
+  int x = 0, y = 0, width = 0, height = 0;  // window points, of the drawing area
+  int frameLeft = 0, frameTop = 0;          // the window manager's frame (0 when there is none)
   bool fullscreen = false;
 };
 
@@ -69,22 +70,31 @@ class SdlWindow {
   void SetGeometry(const WindowGeometry& g);
   // Output pixels (the drawable) and window points; they differ on HiDPI screens.
   void DrawableSize(int* w, int* h) const;
-  SDL_Window* sdl() const { return window_; }
+  SDL_Window* sdl() const { return window_.get(); }
 
  private:
   std::optional<Vec2> ToCanvas(float pixelX, float pixelY) const;
   std::optional<Vec2> PointToCanvas(int x, int y) const;
   void SetIcon(const std::string& picture, const FontPaths& fonts);
   void Handle(const SDL_Event& event, Input& input);
+  void SettlePlace();
 
   const Resources& resources_;
   std::shared_ptr<SdlSystem> system_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  // Declared in the order they are made, so they go in the reverse one: the scene's textures
+  // before their renderer, the renderer before its window.
+  WindowPtr window_;
+  RendererPtr renderer_;
   std::unique_ptr<SceneRenderer> scene_;
   bool quit_ = false;
   bool minimized_ = false;
   bool focused_ = true;
+  // Where the drawing area must end up once the window manager has framed the new window.
+  struct PendingPlace {
+    int x = 0, y = 0;
+    int polls = 0;
+  };
+  std::optional<PendingPlace> place_;
 };
 
 }  // namespace tr::sdl

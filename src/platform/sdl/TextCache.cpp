@@ -32,14 +32,9 @@ TextCache::TextCache(SDL_Renderer* renderer, FontPaths fonts, size_t maxEntries)
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
-TextCache::~TextCache() {
-  Clear();
-  for (auto& [key, f] : fonts_open_) TTF_CloseFont(f.font);
-}
+TextCache::~TextCache() = default;
 
 void TextCache::Clear() {
-  for (auto& e : lru_)
-    if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
   lru_.clear();
   index_.clear();
 }
@@ -57,12 +52,11 @@ TTF_Font* TextCache::Font(int size, bool bold) {
   ++clock_;
   if (auto it = fonts_open_.find(key); it != fonts_open_.end()) {
     it->second.lastUse = clock_;
-    return it->second.font;
+    return it->second.font.get();
   }
   if (fonts_open_.size() >= kMaxFonts) {
     auto oldest = std::min_element(fonts_open_.begin(), fonts_open_.end(),
                                    [](auto& a, auto& b) { return a.second.lastUse < b.second.lastUse; });
-    TTF_CloseFont(oldest->second.font);
     fonts_open_.erase(oldest);
   }
   const std::string path = (bold ? fonts_.bold : fonts_.text).string();
@@ -74,7 +68,7 @@ TTF_Font* TextCache::Font(int size, bool bold) {
     return nullptr;
   }
   TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-  fonts_open_[key] = {f, clock_};
+  fonts_open_[key] = {FontPtr(f), clock_};
   return f;
 }
 
@@ -85,46 +79,42 @@ TextTexture TextCache::Make(const TextRequest& r) {
   TTF_SetFontWrappedAlign(font, WrapAlign(r.align));
   const SDL_Color white{255, 255, 255, 255};
   const bool outlined = r.outline.a > 0;
-  SDL_Surface* fill = TTF_RenderUTF8_Blended_Wrapped(
+  SurfacePtr result(TTF_RenderUTF8_Blended_Wrapped(
       font, r.text->c_str(), outlined ? SDL_Color{Byte(r.fill.r), Byte(r.fill.g), Byte(r.fill.b), 255} : white,
-      static_cast<Uint32>(std::max(0, r.wrapWidth)));
-  if (!fill) return out;
-  SDL_Surface* result = fill;
+      static_cast<Uint32>(std::max(0, r.wrapWidth))));
+  if (!result) return out;
   if (outlined) {
     // The outline is the same text in the outline colour stamped around the fill: the lines
     // break and space exactly as the fill's do.
     const int ow = OutlineWidth(r.pixelSize);
-    SDL_Surface* ring = TTF_RenderUTF8_Blended_Wrapped(
+    SurfacePtr ring(TTF_RenderUTF8_Blended_Wrapped(
         font, r.text->c_str(), SDL_Color{Byte(r.outline.r), Byte(r.outline.g), Byte(r.outline.b), 255},
-        static_cast<Uint32>(std::max(0, r.wrapWidth)));
-    SDL_Surface* canvas =
-        ring ? SDL_CreateRGBSurfaceWithFormat(0, fill->w + 2 * ow, fill->h + 2 * ow, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+        static_cast<Uint32>(std::max(0, r.wrapWidth))));
+    SurfacePtr canvas(ring ? SDL_CreateRGBSurfaceWithFormat(0, result->w + 2 * ow, result->h + 2 * ow, 32, SDL_PIXELFORMAT_ARGB8888)
+                           : nullptr);
     if (canvas) {
-      SDL_FillRect(canvas, nullptr, 0);
-      SDL_SetSurfaceBlendMode(ring, SDL_BLENDMODE_BLEND);
-      SDL_SetSurfaceAlphaMod(ring, Byte(r.outline.a));
-      SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
+      SDL_FillRect(canvas.get(), nullptr, 0);
+      SDL_SetSurfaceBlendMode(ring.get(), SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceAlphaMod(ring.get(), Byte(r.outline.a));
+      SDL_SetSurfaceBlendMode(result.get(), SDL_BLENDMODE_BLEND);
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
           if (!dx && !dy) continue;
           SDL_Rect at{ow + dx * ow, ow + dy * ow, ring->w, ring->h};
-          SDL_BlitSurface(ring, nullptr, canvas, &at);
+          SDL_BlitSurface(ring.get(), nullptr, canvas.get(), &at);
         }
-      SDL_Rect at{ow, ow, fill->w, fill->h};
-      SDL_BlitSurface(fill, nullptr, canvas, &at);
-      SDL_FreeSurface(fill);
-      result = canvas;
+      SDL_Rect at{ow, ow, result->w, result->h};
+      SDL_BlitSurface(result.get(), nullptr, canvas.get(), &at);
+      result = std::move(canvas);
     }
-    if (ring) SDL_FreeSurface(ring);
   }
-  out.texture = SDL_CreateTextureFromSurface(renderer_, result);
+  out.texture = Texture(SDL_CreateTextureFromSurface(renderer_, result.get()));
   out.width = result->w;
   out.height = result->h;
   out.tinted = !outlined;
-  SDL_FreeSurface(result);
   if (out.texture) {
-    SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(out.texture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(out.texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(out.texture.get(), software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   }
   return out;
 }
@@ -141,18 +131,18 @@ const TextTexture* TextCache::Get(const TextRequest& r) {
   }
   if (auto it = index_.find(key); it != index_.end()) {
     lru_.splice(lru_.begin(), lru_, it->second);
+    lru_.front().frame = frame_;
     return lru_.front().tex.texture ? &lru_.front().tex : nullptr;
   }
   TextTexture tex = Make(r);
   // A text that cannot be drawn is kept too (without a texture), so it is not retried a frame.
   if (!tex.texture && !fontMissingReported_ && badTextReported_.size() < 64 && badTextReported_.insert(*r.text).second)
     Log::Warning("text '" + r.text->substr(0, 40) + "' cannot be drawn: " + TTF_GetError());
-  while (lru_.size() >= maxEntries_) {
-    if (lru_.back().tex.texture) SDL_DestroyTexture(lru_.back().tex.texture);
+  while (lru_.size() >= maxEntries_ && lru_.back().frame != frame_) {
     index_.erase(lru_.back().key);
     lru_.pop_back();
   }
-  lru_.push_front({key, tex});
+  lru_.push_front({key, std::move(tex), frame_});
   index_[key] = lru_.begin();
   return lru_.front().tex.texture ? &lru_.front().tex : nullptr;
 }

@@ -10,11 +10,8 @@
 
 #include "platform/Math.h"
 #include "platform/UI.h"
+#include "platform/sdl/SdlHandles.h"
 #include "platform/sdl/SdlSystem.h"
-
-struct SDL_Renderer;
-struct SDL_Texture;
-typedef struct _TTF_Font TTF_Font;
 
 namespace tr::sdl {
 
@@ -29,7 +26,7 @@ struct TextRequest {
 };
 
 struct TextTexture {
-  SDL_Texture* texture = nullptr;
+  Texture texture;
   int width = 0, height = 0;
   bool tinted = true;  // white: multiply by the text colour when drawing
 };
@@ -38,6 +35,9 @@ class TextCache {
  public:
   TextCache(SDL_Renderer* renderer, FontPaths fonts, size_t maxEntries = 256);
   ~TextCache();
+  // Texts asked for from here on are kept at least until the next call, past the size bound if
+  // need be: a frame's draw list points at them until it is drawn.
+  void BeginFrame() { ++frame_; }
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
@@ -53,6 +53,7 @@ class TextCache {
   struct Entry {
     std::string key;
     TextTexture tex;
+    uint64_t frame = 0;  // last asked for in this frame
   };
   TTF_Font* Font(int size, bool bold);
   TextTexture Make(const TextRequest& r);
@@ -63,11 +64,12 @@ class TextCache {
   std::list<Entry> lru_;  // most recent first
   std::unordered_map<std::string, std::list<Entry>::iterator> index_;
   struct FontEntry {
-    TTF_Font* font;
+    FontPtr font;
     uint64_t lastUse;
   };
   std::unordered_map<uint64_t, FontEntry> fonts_open_;
   uint64_t clock_ = 0;
+  uint64_t frame_ = 0;
   bool software_ = false;
   bool fontMissingReported_ = false;
   std::unordered_set<std::string> badTextReported_;

@@ -1,0 +1,102 @@
+// The frame as a list of draw items, and the cache of what in it stands still.
+//
+// An item stands still when an item with the same hash (texture, every vertex, colour and
+// texture coordinate) was drawn in the frames before, and no moving item below it overlaps it. The
+// static items, in their order, are composed into one opaque texture; the frame is then that
+// texture copied, and the changed items drawn over it in their order. That gives the same
+// pixels as drawing every item in order: a static item is moved below a changed one only when
+// they do not overlap.
+//
+// The texture serves as long as every item it holds is drawn again, in the same order, with
+// nothing that comes before one of them overlapping it; what else stands still is drawn with
+// what moves until it has stood still for a while. It is composed anew once what stands still
+// has been the same two frames running, so a screen that changes every frame (a slide, a fade)
+// is drawn directly instead of composing a texture a frame.
+#pragma once
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/sdl/SdlHandles.h"
+
+namespace tr::sdl {
+
+struct DrawItem {
+  SDL_Texture* texture = nullptr;
+  uint64_t textureId = 0;
+  int firstIndex = 0, indexCount = 0;  // into DrawList::indices (which count from the list's first vertex)
+  SDL_Rect bounds{};                   // pixels covered, a pixel wider on each side
+  uint64_t hash = 0;
+};
+
+struct DrawList {
+  std::vector<DrawItem> items;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+  void Clear() {
+    items.clear();
+    vertices.clear();
+    indices.clear();
+  }
+  // Makes one item of the vertices and indices added since `firstVertex` and `firstIndex`.
+  void Close(const Texture& texture, size_t firstVertex, size_t firstIndex);
+  void Truncate(size_t items, size_t vertices, size_t indices);
+};
+
+struct DrawCacheStats {
+  uint64_t hits = 0;      // frames drawn from the cache as it was
+  uint64_t composes = 0;  // frames that composed it anew
+  uint64_t direct = 0;    // frames drawn item by item
+  size_t staticItems = 0, liveItems = 0;  // of the last frame
+};
+
+class DrawCache {
+ public:
+  enum class Mode { Direct, Hit, Compose };
+  // Sorts the items of `list` into static and live, and says how to draw this frame.
+  Mode Plan(const DrawList& list, int width, int height, const SDL_Rect& clip);
+  const std::vector<size_t>& staticItems() const { return static_; }
+  const std::vector<size_t>& liveItems() const { return live_; }
+  // The texture to compose into, made (or remade) at the output size; null when none can be.
+  SDL_Texture* Target(SDL_Renderer* renderer, int width, int height);
+  SDL_Texture* texture() const { return texture_.get(); }
+  // The texture could not be composed: it holds nothing.
+  void Invalidate() {
+    key_ = 0;
+    held_.clear();
+  }
+  const DrawCacheStats& stats() const { return stats_; }
+
+ private:
+  // Frames what stands still must stay the same, and how many items more than the texture holds
+  // it must be, before a texture that still serves is composed anew.
+  static constexpr int kComposeAfter = 8;
+  static constexpr size_t kComposeGain = 0;
+  // Frames an item must have been drawn the same to count as standing still: a bobbing pet
+  // pauses at its turn, a shot before it flies.
+  static constexpr int kStillFrames = 3;
+  // Items that stand still (drawn the same in the last frame, nothing moving below them
+  // overlapping them) into still_; returns `key` mixed with their hashes in order.
+  uint64_t FindStill(const DrawList& list, uint64_t key);
+  // The items into those the texture holds (static_) and the others (live_); false when the
+  // texture cannot serve this frame.
+  bool Split(const DrawList& list);
+
+  // Hashes of the last frame's items with the frames each had been drawn the same before,
+  // sorted; the same of this frame.
+  std::vector<std::pair<uint64_t, int>> previous_, current_;
+  std::vector<uint64_t> held_;      // hashes of the items the texture holds, in order
+  std::vector<size_t> static_, live_, still_;
+  std::vector<SDL_Rect> liveBounds_;
+  uint64_t key_ = 0;       // what stood still when the texture was composed
+  uint64_t frameKey_ = 0;  // the output size and clip it was composed for
+  uint64_t lastKey_ = 0;   // what stood still in the last frame
+  int stableFrames_ = 0;   // frames running it has been the same
+  Texture texture_;
+  int width_ = 0, height_ = 0;
+  DrawCacheStats stats_;
+};
+
+}  // namespace tr::sdl

@@ -1,0 +1,102 @@
+// The render cache draws the same pixels as drawing every item in order: the real game played
+// through a screen change, picks, undo, shuffle, a battle and a resized output, rendered each
+// frame by a caching and a non-caching renderer side by side.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "GameFixture.h"
+#include "platform/sdl/Offscreen.h"
+#include "platform/sdl/SceneRenderer.h"
+
+namespace tr::test {
+namespace {
+
+class RenderCacheTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    cached_ = sdl::CreateOffscreenRenderer(engine().resources(), 360, 640);
+    direct_ = sdl::CreateOffscreenRenderer(engine().resources(), 360, 640);
+    ASSERT_TRUE(cached_ && direct_);
+    sdl::SceneOf(direct_.get())->SetCaching(false);
+    runner_->frameHook = [this] {
+      engine().Frame(1.0f / 60.0f);
+      Compare();
+    };
+  }
+  void TearDown() override {
+    if (target_[0]) Output(nullptr, nullptr);
+    cached_.reset();
+    direct_.reset();
+    GameTest::TearDown();
+  }
+
+  // Both renderers draw the frame; the first difference fails the test with where it is.
+  void Compare() {
+    if (mismatches_ > 0) return;  // one report is enough
+    cached_->Render(engine().root());
+    direct_->Render(engine().root());
+    sdl::Pixmap a, b;
+    ASSERT_TRUE(sdl::ReadPixels(*cached_, &a));
+    ASSERT_TRUE(sdl::ReadPixels(*direct_, &b));
+    ASSERT_EQ(a.width(), b.width());
+    ASSERT_EQ(a.height(), b.height());
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) {
+        const sdl::Rgba p = a.at(x, y), q = b.at(x, y);
+        if (p.r != q.r || p.g != q.g || p.b != q.b) {
+          ++mismatches_;
+          cached_->SavePng(std::filesystem::temp_directory_path() / "tile-rescue-cache-cached.png");
+          direct_->SavePng(std::filesystem::temp_directory_path() / "tile-rescue-cache-direct.png");
+          FAIL() << "frame " << engine().frameCount() << " differs at (" << x << ", " << y << ") after " << step_;
+        }
+      }
+    ++compared_;
+  }
+
+  // Draws both into textures of another size from now on (a resized window); null: back to
+  // their own surfaces.
+  void Output(const int* w, const int* h) {
+    Renderer* both[2] = {cached_.get(), direct_.get()};
+    for (int i = 0; i < 2; ++i) {
+      SDL_Renderer* r = sdl::SceneOf(both[i])->sdl();
+      SDL_SetRenderTarget(r, nullptr);
+      if (target_[i]) SDL_DestroyTexture(target_[i]);
+      target_[i] = w ? SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, *w, *h) : nullptr;
+      if (target_[i]) SDL_SetRenderTarget(r, target_[i]);
+    }
+  }
+
+  void Step(const char* what, const std::string& lines) {
+    step_ = what;
+    Run(lines);
+  }
+
+  std::unique_ptr<Renderer> cached_, direct_;
+  SDL_Texture* target_[2] = {nullptr, nullptr};
+  int mismatches_ = 0;
+  long compared_ = 0;
+  std::string step_ = "start";
+};
+
+TEST_F(RenderCacheTest, CachedFramesMatchDirectOnesThroughAGame) {
+  Step("the main screen", "wait 0.5");
+  Step("the screen change", "tap RemoveGameMainPanel/Start_Button\nframes 40");
+  for (int i = 0; i < 3; ++i) Step("a pick", "tap-piece board " + std::to_string(i * 2) + "\nframes 25");
+  Step("undo", "tap RemoveGamePanel/RevocationProp\nframes 30");
+  Step("earning the props", "wait 3\ntap RemoveGamePanel/ShuffleProp\ntap GetPropPanel/GetProp_Button\nwait 8");
+  Step("shuffle", "tap RemoveGamePanel/ShuffleProp\nframes 40");
+  const int w = 450, h = 700;
+  Output(&w, &h);
+  Step("a resized output", "tap-piece board 1\nframes 20");
+  Output(nullptr, nullptr);
+  Step("the battle", "key k\nframes 90");
+  EXPECT_EQ(mismatches_, 0);
+  EXPECT_GT(compared_, 300);
+  const auto& stats = sdl::SceneOf(cached_.get())->cacheStats();
+  EXPECT_GT(stats.hits, stats.composes + stats.direct) << "most frames are drawn from the cache";
+}
+
+}  // namespace
+}  // namespace tr::test
