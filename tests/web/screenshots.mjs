@@ -31,29 +31,24 @@ try {
     });
     return best;
   };
-  for (let i = 0; i < 8; ++i) {
-    const index = pick(s);
-    const at = await locate(page, `piece board ${index}`);
+  // One tap on the best free tile; the state once the tile has left the board.
+  const tapBest = async (st) => {
+    const at = await locate(page, `piece board ${pick(st)}`);
     await page.touchscreen.tap(at.x, at.y);
-    const before = s.board.length;
-    s = await waitForState(page, (st) => st.board.length < before && st.board.some((p) => p.canMove && p.canOnClick), 'the next free tile');
-    await page.waitForTimeout(400);
-  }
+    const next = await waitForState(page, (n) => n.board.length < st.board.length &&
+      (n.board.length === 0 || n.board.some((p) => p.canMove && p.canOnClick)), 'the next free tile');
+    if (next.panels.includes('RemoveGameOverPanel')) throw new Error('the tray filled up: try another seed');
+    await page.waitForTimeout(350);
+    return next;
+  };
+  for (let i = 0; i < 8; ++i) s = await tapBest(s);
   await page.waitForTimeout(800);
   await page.screenshot({ path: path.join(out, 'web-game-in-progress.png') });
-  for (let i = 0; i < 4; ++i) {
-    const index = pick(s);
-    const at = await locate(page, `piece board ${index}`);
-    await page.touchscreen.tap(at.x, at.y);
-    const before = s.board.length;
-    s = await waitForState(page, (st) => st.board.length < before && st.board.some((p) => p.canMove && p.canOnClick), 'the next free tile');
-    await page.waitForTimeout(400);
-  }
 
-  // The battle, started by its debug key.
-  await page.keyboard.press('k');
+  // The rest of the board: the battle begins by itself.
+  while (s.board.length) s = await tapBest(s);
   await waitForState(page, (st) => st.phase === 'Battle', 'the battle');
-  await page.waitForTimeout(1200);
+  await page.waitForTimeout(1500);
   await page.screenshot({ path: path.join(out, 'web-battle.png') });
   if (page.errors.length) throw new Error(`the page threw: ${page.errors.join('; ')}`);
   console.log(`screenshots in ${out}: ${JSON.stringify((await state(page)).panels)}`);
