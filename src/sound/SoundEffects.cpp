@@ -12,18 +12,19 @@ namespace tr {
 
 namespace {
 // The mix: each effect's volume, and whether it ducks the music while it sounds. The answers to
-// the player's own actions are full and duck, so that each is heard clearly over the tune; the
-// battle's many shots and hits stay softer and never duck (the music would pump all fight long).
+// the player's own actions are loudest and duck, so that each is heard clearly over the tune
+// (with headroom left for a triple's sounds on top of each other); the battle's many shots and
+// hits stay as they were and never duck (the music would pump all fight long).
 struct Effect {
   const char* name;
   float volume;
   bool ducks;
 };
 constexpr Effect kEffects[] = {
-    {"tap", 1.0f, true},      {"land", 1.0f, true},  {"triple", 1.0f, true}, {"pop", 1.0f, true},
-    {"blocked", 0.8f, true},  {"full", 1.0f, true},  {"heartbeat", 1.0f, false}, {"merge", 0.7f, true},
-    {"win", 0.8f, true},      {"lose", 0.8f, true},  {"summon", 0.5f, false}, {"levelup", 0.6f, false},
-    {"fanfare", 0.9f, true},  {"shot", 0.5f, false},    {"hit", 0.5f, false},  {"death", 0.5f, false}, {"click", 0.5f, false},
+    {"tap", 0.6f, true},      {"land", 0.65f, true}, {"triple", 0.6f, true},     {"pop", 0.6f, true},
+    {"blocked", 0.55f, true}, {"full", 0.7f, true},  {"heartbeat", 0.45f, false}, {"merge", 0.6f, true},
+    {"win", 0.7f, true},      {"lose", 0.7f, true},  {"summon", 0.5f, false},    {"levelup", 0.6f, false},
+    {"fanfare", 0.7f, true},  {"shot", 0.5f, false},    {"hit", 0.5f, false},  {"death", 0.5f, false},     {"click", 0.5f, false},
 };
 constexpr float kDuckLevel = 0.5f;  // -6 dB under a ducking effect
 constexpr uint64_t kMinGapFrames = 4;  // a volley of shots sounds as one

@@ -21,7 +21,10 @@ export const BAR = [38, 27, 22];
 
 export function launchOptions() {
   const root = typeof process.getuid === 'function' && process.getuid() === 0;
-  return { executablePath: CHROMIUM, headless: true, args: root ? ['--no-sandbox'] : [] };
+  // A small /dev/shm (containers) must not crash the renderer.
+  const args = ['--disable-dev-shm-usage'];
+  if (root) args.push('--no-sandbox');
+  return { executablePath: CHROMIUM, headless: true, args };
 }
 
 export async function startServer(port = 0) {

@@ -59,7 +59,10 @@ describe('the page', () => {
     const tile = s.board[index];
     const at = await locate(page, `piece board ${index}`);
     await page.touchscreen.tap(at.x, at.y);
-    const after = await waitForState(page, (st) => st.slots.length === 1, 'the tile in the tray');
+    await waitForState(page, (st) => st.slots.length === 1, 'the tile in the tray');
+    // One touch is one tap: no mouse click made up from it reaches the tile below a while later.
+    await page.waitForTimeout(600);
+    const after = await state(page);
     assert.deepEqual(after.slots, [tile.image]);
     assert.equal(after.board.length, s.board.length - 1);
     assert.ok(!after.board.some((p) => p.x === tile.x && p.y === tile.y && p.z === tile.z), 'the tile left the board');

@@ -31,6 +31,11 @@ SceneRenderer::SceneRenderer(std::shared_ptr<SdlSystem> system, SDL_Renderer* re
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   // The cache composes into a texture: a renderer that cannot draw into one draws directly.
   caching_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+  // A window's pixels are often without alpha (X11: RGB888); the offscreen surface is ARGB8888.
+  if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    if (format != SDL_PIXELFORMAT_UNKNOWN) outputFormat_ = format;
+  }
   list_.vertices.reserve(4096);
   list_.indices.reserve(6144);
 }
@@ -117,7 +122,7 @@ void SceneRenderer::Render(Node* root) {
   };
   DrawCache::Mode mode = caching_ ? cache_.Plan(list_, w, h, clip_) : DrawCache::Mode::Direct;
   if (mode == DrawCache::Mode::Compose) {
-    if (SDL_Texture* target = cache_.Target(renderer_, w, h); target && SDL_SetRenderTarget(renderer_, target) == 0) {
+    if (SDL_Texture* target = cache_.Target(renderer_, w, h, outputFormat_); target && SDL_SetRenderTarget(renderer_, target) == 0) {
       clear();
       Submit(0, cache_.staticItems().size(), &cache_.staticItems());
       SDL_SetRenderTarget(renderer_, output);
