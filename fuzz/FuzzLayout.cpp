@@ -6,6 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "platform/Engine.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static tr::fuzz::ScratchDir assets("layout-assets"), saves("layout-saves");
-  const nlohmann::json layout = nlohmann::json::parse(tr::fuzz::AsText(data, size), nullptr, false);
+  // As Resources::LoadTemplate reads a layout file.
+  const nlohmann::json layout = tr::ParseJsonText(tr::fuzz::AsText(data, size));
   if (layout.is_discarded()) return 0;
 
   tr::Engine engine(tr::EngineConfig{.assetDir = assets.path(), .saveDir = saves.path()});

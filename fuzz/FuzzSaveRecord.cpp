@@ -1,5 +1,5 @@
 // The saved record as the game reads it at start-up: bytes of LocalData.json through
-// SaveStore::Load, then DecodeLocalData. Whatever the bytes, the reader must not crash, must say
+// SaveStore::Load (which refuses text nested too deep, as ParseJsonText does), then DecodeLocalData. Whatever the bytes, the reader must not crash, must say
 // why it refuses a record, and a record it accepts must be one the game can use and must come
 // back unchanged when written out and read again.
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "FuzzSupport.h"
 #include "data/LocalDataCodec.h"
 #include "data/SaveDataStringTools.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/SaveStore.h"
 
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The store reads back exactly what the file says, or calls it corrupt.
   const tr::SaveStore::Loaded loaded = store.Load(key);
-  const json direct = json::parse(text, nullptr, false);
+  const json direct = tr::ParseJsonText(text);
   if (direct.is_discarded()) {
     FUZZ_CHECK(loaded.status == tr::SaveStore::Status::Corrupt);
     FUZZ_CHECK(!loaded.error.empty());

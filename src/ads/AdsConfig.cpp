@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
@@ -68,9 +69,12 @@ bool IsAdUnitId(std::string_view id) {
 AdsConfig ParseAdsConfig(std::string_view text, std::string* problem) {
   AdsConfig config;
   if (problem) problem->clear();
-  auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  std::string why;
+  auto j = ParseJsonText(text, &why);
   if (j.is_discarded() || !j.is_object()) {
-    if (problem) *problem = "ads config assets/ads.json is not a JSON object; using the built-in ad settings";
+    if (problem)
+      *problem = "ads config assets/ads.json " + (j.is_discarded() && why != "is not valid JSON" ? why : std::string("is not a JSON object")) +
+                 "; using the built-in ad settings";
     return config;
   }
   std::vector<std::string> bad;

@@ -21,12 +21,10 @@ namespace tr {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-int RunHeadless(Engine& engine, const Options& options, const Recording* replay) {
-  std::unique_ptr<Recorder> recorder;
-  if (!options.record.empty()) {
-    recorder = std::make_unique<Recorder>(engine, options.record, engine.config().seed, options.ads);
-    if (!recorder->ok()) return 1;
-  }
+namespace {
+
+// The run itself; the caller finishes the recording.
+int Run(Engine& engine, const Options& options, const Recording* replay, Recorder* recorder) {
   auto beforeFrame = [&] {
     if (recorder) recorder->BeforeFrame();
   };
@@ -35,6 +33,7 @@ int RunHeadless(Engine& engine, const Options& options, const Recording* replay)
   // heard lines up with the game (to record the mix with SDL's disk audio driver, say).
   std::unique_ptr<AudioDevice> audio;
   if (options.sound) audio = sdl::OpenAudioDevice();
+  const auto opened = std::chrono::steady_clock::now();
   engine.SetAudioDevice(audio.get());
   struct Unplug {
     Engine& e;
@@ -49,6 +48,11 @@ int RunHeadless(Engine& engine, const Options& options, const Recording* replay)
     return renderer->SavePng(file);
   };
   const auto started = std::chrono::steady_clock::now();
+  // Where the game's clock starts in the recording, so that an event at a game time can be
+  // found in it.
+  if (audio)
+    Log::Info("sound: game time 0 is " + std::to_string(std::chrono::duration<double>(started - opened).count()) +
+              " s into the sound output");
   ScriptRunner runner(engine, kStep);
   AddGameCommands(runner);
   runner.screenshotHook = shoot;
@@ -77,9 +81,29 @@ int RunHeadless(Engine& engine, const Options& options, const Recording* replay)
   if (!replay) runner.RunFrames(options.screenshot.empty() ? 1 : 30);
   if (!options.screenshot.empty() && !shoot(options.screenshot)) {
     std::cerr << "screenshot to '" << options.screenshot << "' failed" << std::endl;
-    return 1;
+    return 2;
   }
   return 0;
+}
+
+}  // namespace
+
+int RunHeadless(Engine& engine, const Options& options, const Recording* replay) {
+  std::unique_ptr<Recorder> recorder;
+  if (!options.record.empty()) {
+    recorder = std::make_unique<Recorder>(engine, options.record, engine.config().seed, options.ads);
+    if (!recorder->ok()) {
+      std::cerr << "cannot write the recording '" << options.record << "'" << std::endl;
+      return 2;
+    }
+  }
+  int status = Run(engine, options, replay, recorder.get());
+  std::string error;
+  if (recorder && !recorder->Finish(&error)) {
+    std::cerr << error << std::endl;
+    if (status == 0) status = 2;
+  }
+  return status;
 }
 
 }  // namespace tr

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -10,8 +12,20 @@ namespace tr {
 std::string UsageText() {
   return "usage: tile-rescue [--headless] [--seed N] [--save-dir DIR] [--script FILE|-] [--screenshot FILE]\n"
          "                   [--ads always|never|RATE] [--bot [--games N]] [--record FILE] [--replay FILE]\n"
-         "                   [--assets DIR] [--quiet] [--sound]\n";
+         "                   [--assets DIR] [--quiet] [--sound] [--log-level none|error|warning|info|debug]\n";
 }
+
+namespace {
+
+// Digits only, the whole text, in range: std::stoull would take "-1" as 2^64 - 1, and std::stoi
+// "1x" as 1.
+bool ParseWhole(const std::string& text, uint64_t* out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, *out);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
   Options o;
@@ -34,26 +48,19 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--seed") {
       if (!value(v)) return std::nullopt;
-      try {
-        size_t used = 0;
-        o.seed = std::stoull(v, &used);
-        if (used != v.size()) throw std::invalid_argument(v);
-      } catch (...) {
-        *error = "--seed needs a whole number, not '" + v + "'";
+      if (!ParseWhole(v, &o.seed)) {
+        *error = "--seed needs a whole number from 0 to " + std::to_string(UINT64_MAX) + ", not '" + v + "'";
         return std::nullopt;
       }
       o.seedGiven = true;
     } else if (a == "--games") {
       if (!value(v)) return std::nullopt;
-      try {
-        o.games = std::stoi(v);
-      } catch (...) {
-        o.games = -1;
-      }
-      if (o.games < 1) {
-        *error = "--games needs a count of 1 or more";
+      uint64_t games = 0;
+      if (!ParseWhole(v, &games) || games < 1 || games > static_cast<uint64_t>(INT32_MAX)) {
+        *error = "--games needs a count of 1 or more, not '" + v + "'";
         return std::nullopt;
       }
+      o.games = static_cast<int>(games);
     } else if (a == "--save-dir") {
       if (!value(v)) return std::nullopt;
       o.saveDir = v;
@@ -66,6 +73,13 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
       if (!value(o.screenshot)) return std::nullopt;
     } else if (a == "--ads") {
       if (!value(o.ads)) return std::nullopt;
+    } else if (a == "--log-level") {
+      if (!value(v)) return std::nullopt;
+      o.logLevel = Log::ParseLevel(v);
+      if (!o.logLevel) {
+        *error = "--log-level needs none, exception, error, warning, info or debug, not '" + v + "'";
+        return std::nullopt;
+      }
     } else if (a == "--record") {
       if (!value(o.record)) return std::nullopt;
     } else if (a == "--replay") {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Log.h"
+
 namespace tr {
 
 struct Options {
@@ -22,6 +24,7 @@ struct Options {
   std::string replay;
   bool quiet = false;
   bool sound = false;        // headless: play through the sound device, in real time
+  std::optional<LogLevel> logLevel;  // what the terminal shows; unset: the run's default
   bool help = false;
 };
 

@@ -113,8 +113,12 @@ void AddGameState(nlohmann::json& s) {
   AddAdState(s);
 }
 
-std::string TapPiece(const std::vector<std::string>& args) {
-  if (args.size() != 2) return "tap-piece needs board|hard|held|slot INDEX";
+Node* FindPieceNode(const std::vector<std::string>& args, std::string* error) {
+  auto fail = [error](std::string why) -> Node* {
+    *error = std::move(why);
+    return nullptr;
+  };
+  if (args.size() != 2) return fail("tap-piece needs board|hard|held|slot INDEX");
   size_t index = 0;
   try {
     size_t used = 0;
@@ -122,27 +126,34 @@ std::string TapPiece(const std::vector<std::string>& args) {
     if (used != args[1].size() || v < 0) throw std::invalid_argument("index");
     index = static_cast<size_t>(v);
   } catch (...) {
-    return "tap-piece: bad index '" + args[1] + "'";
+    return fail("tap-piece: bad index '" + args[1] + "'");
   }
   auto* gm = RemoveGameManager::Instance();
   Node* n = nullptr;
   const std::string& where = args[0];
   if (where == "board") {
-    if (index >= gm->PieceItemList.size()) return "tap-piece: no board piece " + args[1];
+    if (index >= gm->PieceItemList.size()) return fail("tap-piece: no board piece " + args[1]);
     n = NodeOf(gm->MainArea.get(), gm->PieceItemList[index]);
   } else if (where == "hard") {
-    if (index >= gm->HardItemList.size()) return "tap-piece: no hard piece " + args[1];
+    if (index >= gm->HardItemList.size()) return fail("tap-piece: no hard piece " + args[1]);
     n = NodeOf(gm->HardArea.get(), gm->HardItemList[index]);
   } else if (where == "held") {
-    if (index >= gm->PropRemoveObjList.size()) return "tap-piece: no held piece " + args[1];
+    if (index >= gm->PropRemoveObjList.size()) return fail("tap-piece: no held piece " + args[1]);
     n = gm->PropRemoveObjList[index].get();
   } else if (where == "slot") {
-    if (index >= gm->RemoveObjList.size()) return "tap-piece: no slot piece " + args[1];
+    if (index >= gm->RemoveObjList.size()) return fail("tap-piece: no slot piece " + args[1]);
     n = gm->RemoveObjList[index].get();
   } else {
-    return "tap-piece: unknown place '" + where + "' (board, hard, held, slot)";
+    return fail("tap-piece: unknown place '" + where + "' (board, hard, held, slot)");
   }
-  if (!n) return "tap-piece: the piece has no node";
+  if (!n) return fail("tap-piece: the piece has no node");
+  return n;
+}
+
+std::string TapPiece(const std::vector<std::string>& args) {
+  std::string error;
+  Node* n = FindPieceNode(args, &error);
+  if (!n) return error;
   auto* piece = n->GetComponent<Piece>();
   PressButton(piece ? piece->Piece_Button : nullptr);  // a covered piece's disabled button takes no tap
   return "";

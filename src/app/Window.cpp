@@ -29,6 +29,8 @@ void RememberGeometry(const sdl::SdlWindow& window, DesktopSettings& settings) {
   settings.y = g.y;
   settings.width = g.width;
   settings.height = g.height;
+  settings.frameLeft = g.frameLeft;
+  settings.frameTop = g.frameTop;
 }
 }  // namespace
 
@@ -41,6 +43,8 @@ int RunWindowed(Engine& engine, const Options& options) {
   wo.height = settings.height;
   wo.x = settings.x;
   wo.y = settings.y;
+  wo.frameLeft = settings.frameLeft;
+  wo.frameTop = settings.frameTop;
   wo.fullscreen = settings.fullscreen;
   if (!window.Open(wo)) {
     std::cerr << "no window could be opened (see the log); try --headless" << std::endl;
@@ -94,8 +98,12 @@ int RunWindowed(Engine& engine, const Options& options) {
   latest.y = settings.y;
   latest.width = settings.width;
   latest.height = settings.height;
+  latest.frameLeft = settings.frameLeft;
+  latest.frameTop = settings.frameTop;
   latest.fullscreen = window.fullscreen();
   latest.Save();
+  std::string error;
+  if (recorder && !recorder->Finish(&error)) Log::Error(error);
   engine.SetAudioDevice(nullptr);
   if (bot) std::cout << bot->Summary(0) << std::endl;
   return 0;

@@ -1,16 +1,58 @@
 // Tile Rescue: windowed by default; --headless for scripts, screenshots and the bot.
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 
+#include "app/Browser.h"
 #include "app/Headless.h"
 #include "app/Options.h"
 #include "app/Replay.h"
 #include "ads/AdsConfig.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/SaveFolderLock.h"
+#include "platform/sdl/MessageBox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A private folder of this run (mkdtemp: a new name, only its owner may enter), removed with
+// everything in it when the run ends.
+class ScratchFolder {
+ public:
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  bool Make(const std::string& tag) {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / (tag + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) return false;
+    path_ = pattern;
+    return true;
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// The first record a replay would write over, if the folder holds one.
+std::optional<fs::path> RecordIn(const fs::path& dir) {
+  for (const char* key : {"LocalData", "Settings"}) {
+    std::error_code ec;
+    fs::path p = dir / (std::string(key) + ".json");
+    if (fs::exists(fs::symlink_status(p, ec))) return p;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tr;
@@ -24,9 +66,12 @@ int main(int argc, char** argv) {
     std::cout << UsageText();
     return 0;
   }
-  if (options->quiet || (options->bot && options->headless)) Log::SetEcho(false);
   if (!options->script.empty()) Log::SetCapture(true);
   if (!options->screenshot.empty() || !options->script.empty() || !options->replay.empty()) options->headless = true;
+  if (options->quiet || (options->bot && options->headless)) Log::SetEcho(false);
+  // A player's terminal shows what went wrong, not the traces; headless runs are for developers.
+  Log::SetEchoLevel(options->logLevel.value_or(options->headless ? LogLevel::Max : LogLevel::Warning));
+  ScratchFolder scratch;  // outlives the engine and the lock below
   std::optional<Recording> replay;
   if (!options->replay.empty()) {
     replay = LoadRecording(options->replay, &error);
@@ -37,21 +82,58 @@ int main(int argc, char** argv) {
     options->seed = replay->seed;
     options->seedGiven = true;
     options->ads = replay->ads;
-    // A replay starts from the recorded saves, in a folder of its own unless told otherwise.
-    if (options->saveDir.empty())
-      options->saveDir = std::filesystem::temp_directory_path() / ("tile-rescue-replay-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(options->saveDir / "LocalData.json");
+    // A replay starts from the recorded saves: in a private folder of its own, or in an empty
+    // one it is given. It never replaces a record it did not write.
+    if (options->saveDir.empty()) {
+      if (!scratch.Make("tile-rescue-replay")) {
+        std::cerr << "cannot make a folder for the replay's saves in the temp folder" << std::endl;
+        return 2;
+      }
+      options->saveDir = scratch.path();
+    } else if (auto held = RecordIn(options->saveDir)) {
+      std::cerr << "--save-dir " << options->saveDir.string() << " already holds the record " << held->string()
+                << "; a replay writes the recorded saves, so give it an empty folder" << std::endl;
+      return 2;
+    }
   }
   EngineConfig config;
   config.assetDir = FindAssetDir(*options);
   config.saveDir = options->saveDir.empty() ? DefaultSaveDir() : options->saveDir;
   config.seed = options->seedGiven ? options->seed
                                    : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#if !defined(__EMSCRIPTEN__)  // in a page the console has it; a file in the browser's storage would only grow
+  if (!options->headless) {
+    // The whole log of a window run, for a bug report: beside the save, the run before as .1.
+    if (std::string why; !Log::OpenFile(config.saveDir / "tile-rescue.log", &why)) Log::Warning(why + "; the log goes to the terminal only");
+  }
+#endif
   if (!options->ads.empty() && !SetAdsOverride(options->ads)) {
     std::cerr << "--ads needs always, never or a fill rate from 0 to 1, not '" << options->ads << "'\n" << UsageText();
     return 2;
   }
+  SaveFolderLock lock;
+  switch (lock.Acquire(config.saveDir, &error)) {
+    case SaveFolderLock::Result::Owned:
+      break;
+    case SaveFolderLock::Result::InUse:
+      std::cerr << "another Tile Rescue is running on the save folder " << config.saveDir.string()
+                << "; this one leaves it alone (give it its own --save-dir)" << std::endl;
+      if (!options->headless)
+        sdl::ShowMessageBox("Tile Rescue", "Tile Rescue is already running.\n\nSwitch to the open game; this one closes "
+                                           "without touching the saves.");
+      return 2;
+    case SaveFolderLock::Result::Unavailable:
+      Log::Warning("the save folder cannot be locked: " + error + "; going on without the lock");
+      break;
+  }
+#if defined(__EMSCRIPTEN__)
+  // The browser runs the loop after main has returned: the engine must outlive it.
+  if (!options->headless) return RunInBrowser(std::make_unique<Engine>(config), *options);
+#endif
   Engine engine(config);
-  if (replay) RestoreSaves(engine, *replay);
+  if (replay && !RestoreSaves(engine, *replay)) {
+    std::cerr << "the recorded saves could not be written into " << config.saveDir.string() << std::endl;
+    return 2;
+  }
   return options->headless ? RunHeadless(engine, *options, replay ? &*replay : nullptr) : RunWindowed(engine, *options);
 }

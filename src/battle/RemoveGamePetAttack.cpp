@@ -2,11 +2,39 @@
 #include "battle/Bullet.h"
 #include "battle/RemoveGamePet.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/UI.h"
 #include "sound/SoundEffects.h"
 #include "vocabulary/Messages.h"
 #include "vocabulary/PlayField.h"
 
 namespace tr {
+
+namespace {
+
+// The projectile from its template; without a usable one, a plain one made here, so that a broken
+// asset costs the shots their looks and not the battle its end. Said once per effect area (game
+// screen).
+Node* MakeShot(const ResLoader& loader, Node* area) {
+  Node* shot = loader.Instantiate("petbullet", area);
+  if (shot && shot->GetComponent<Bullet>()) return shot;
+  static NodeRef reportedFor;
+  if (reportedFor.get() != area) {
+    reportedFor = area;
+    Log::Error(std::string("the projectile template 'petbullet' ") + (shot ? "has no Bullet" : "cannot be loaded") +
+               "; the units shoot plain projectiles");
+  }
+  if (shot) shot->Destroy();
+  shot = area->CreateChild("PetBullet");
+  shot->rect.sizeDelta = {36, 36};
+  auto* image = shot->AddComponent<Image>();
+  image->sprite = loader.LoadSprite("resources://Bullet/0");
+  image->raycastTarget = false;
+  shot->AddComponent<Bullet>();
+  return shot;
+}
+
+}  // namespace
 
 void RemoveGamePet::StartAttackHandle() {
   removeGamePetState = RemoveGamePetState::Battle;
@@ -31,15 +59,10 @@ void RemoveGamePet::Shoot() {
   PlayField* field = PlayField::Current();
   Node* area = field ? field->EffectArea.get() : nullptr;
   if (!area) return;
-  Node* shot = loader_.Instantiate("petbullet", area);
-  if (!shot) return;
+  Node* shot = MakeShot(loader_, area);
   SoundEffects::Play("shot");
   shot->SetWorldPosition(node()->WorldPosition());
   auto* bullet = shot->GetComponent<Bullet>();
-  if (!bullet) {
-    shot->Destroy();
-    return;
-  }
   bullet->IsBoss = IsBoss;
   bullet->Attack = Attack;
   if (!IsBoss) return;  // a pet's projectile finds the boss by itself
@@ -62,6 +85,7 @@ void RemoveGamePet::GetAttackHandle(Node* isBoss, float attack) {
   Hp -= attack;
   if (IsBoss) SendBossHp();
   if (Hp > 0) return;
+  fell_ = true;
   Engine::Current().bus().Send(RemoveGamePetDie{node(), PetItem, IsBoss});
   StopAttack();
 }

@@ -4,6 +4,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/JsonText.h"
+
 namespace tr {
 namespace {
 
@@ -178,8 +180,9 @@ std::optional<std::vector<T>> ParseTable(std::string_view text, std::string* err
     if (error) *error = std::move(what);
     return std::nullopt;
   };
-  json doc = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return fail("not valid JSON");
+  std::string why;
+  json doc = ParseJsonText(text, &why);
+  if (doc.is_discarded()) return fail(why == "is not valid JSON" ? "not valid JSON" : "the table " + why);
   if (!doc.is_array()) return fail(std::string("the table is a JSON ") + doc.type_name() + ", not an array");
   std::vector<T> rows;
   rows.reserve(doc.size());

@@ -29,13 +29,20 @@ DesktopSettings DesktopSettings::Load() {
   s.y = integer("y");
   if (auto w = integer("width")) s.width = std::clamp(*w, 200, 4000);
   if (auto h = integer("height")) s.height = std::clamp(*h, 300, 4000);
-  if (j.contains("fullscreen") && j["fullscreen"].is_boolean()) s.fullscreen = j["fullscreen"].get<bool>();
-  if (j.contains("hintShown") && j["hintShown"].is_boolean()) s.hintShown = j["hintShown"].get<bool>();
+  if (auto f = integer("frameLeft")) s.frameLeft = std::clamp(*f, 0, 200);
+  if (auto f = integer("frameTop")) s.frameTop = std::clamp(*f, 0, 200);
+  auto flag = [&](const char* key, bool& out) {
+    if (j.contains(key) && j[key].is_boolean()) out = j[key].get<bool>();
+  };
+  flag("fullscreen", s.fullscreen);
+  flag("hintShown", s.hintShown);
+  flag("soundEffects", s.soundEffects);
   return s;
 }
 
 void DesktopSettings::Save() const {
-  nlohmann::json j = {{"width", width}, {"height", height}, {"fullscreen", fullscreen}, {"hintShown", hintShown}};
+  nlohmann::json j = {{"width", width},         {"height", height},       {"frameLeft", frameLeft}, {"frameTop", frameTop},
+                      {"fullscreen", fullscreen}, {"hintShown", hintShown}, {"soundEffects", soundEffects}};
   if (x) j["x"] = *x;
   if (y) j["y"] = *y;
   Engine::Current().saves().Save(kKey, j);

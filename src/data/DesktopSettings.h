@@ -1,5 +1,6 @@
-// Settings of this computer rather than of the player's progress: the window's place and size and
-// whether the first-run hint was shown. Kept beside the save as its own record ("Settings"), so a
+// Settings of this computer rather than of the player's progress: the window's place and size
+// (with the window manager's frame around it), whether the first-run hint was shown, and the
+// sound-effects switch. Kept beside the save as its own record ("Settings"), so a
 // broken settings file never touches the progress.
 #pragma once
 #include <optional>
@@ -9,8 +10,10 @@ namespace tr {
 struct DesktopSettings {
   std::optional<int> x, y;
   int width = 450, height = 800;
+  int frameLeft = 0, frameTop = 0;
   bool fullscreen = false;
   bool hintShown = false;
+  bool soundEffects = true;
 
   static DesktopSettings Load();  // defaults when missing or unreadable
   void Save() const;

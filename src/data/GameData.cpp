@@ -1,5 +1,6 @@
 #include "data/GameData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -15,6 +16,9 @@ namespace {
 constexpr float kMusicOnVolume = 0.6f;
 constexpr float kFirstBossHp = 550;
 constexpr float kBossHpPerPrincess = 25;
+// The saved boss always keeps a hit point: worn down to nothing it would show no boss and fall
+// to the first shot.
+constexpr float kMinBossHp = 1;
 }  // namespace
 
 void GameData::OnInit() {
@@ -26,6 +30,8 @@ void GameData::OnInit() {
   if (loaded.status == SaveStore::Status::Ok) {
     if (auto decoded = DecodeLocalData(loaded.value, &problem)) {
       LocalData = std::move(*decoded);
+      // Saves of earlier versions may hold less (they had no floor).
+      LocalData.BossHp = std::max(LocalData.BossHp, kMinBossHp);
       return;
     }
   } else if (loaded.status == SaveStore::Status::Corrupt) {
@@ -45,11 +51,11 @@ void GameData::OnInit() {
                " and started from the first-run record");
     Save();
   } else {
-    // Could not move it aside: leave it in place rather than overwrite it now. The next change of
-    // the record will replace it.
+    // Could not move it aside: the player's file outweighs this run's progress.
+    holdSaves_ = true;
     Log::Error("GameData: save file " + file + " is unusable (" + problem +
-               ") and could not be moved aside; playing from the first-run record, the file is replaced at the "
-               "next save");
+               ") and could not be moved aside; playing from the first-run record without saving, so the file "
+               "stays as it is");
   }
 }
 
@@ -64,8 +70,7 @@ void GameData::BossCurrentHp(float hp) {
     Log::Error("GameData: BossCurrentHp ignored a non-finite amount " + std::to_string(hp));
     return;
   }
-  LocalData.BossHp -= hp;
-  if (!std::isfinite(LocalData.BossHp)) LocalData.BossHp = -std::numeric_limits<float>::max();
+  LocalData.BossHp = std::max(LocalData.BossHp - hp, kMinBossHp);
   Save();
 }
 
@@ -91,6 +96,7 @@ int32_t GameData::CurrentChallengeNum() const {
 }
 
 void GameData::Save() {
+  if (holdSaves_) return;
   // A failed write (disk full) is logged by the store; the old record stays and the run goes on.
   Engine::Current().saves().Save(SaveDataStringTools::LocalData, EncodeLocalData(LocalData));
 }

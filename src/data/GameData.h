@@ -13,14 +13,16 @@ class GameData : public Model {
  public:
   // Loads the record from the save store, or writes the first-run record when there is none.
   // A stored record that cannot be used is moved aside (kept, never overwritten) with one log
-  // line, and the game goes on from the first-run record.
+  // line, and the game goes on from the first-run record. When it cannot be moved aside, the
+  // run goes on without saving rather than write over it.
   void OnInit() override;
 
   // One more attempt for the current princess. In free play (CurrentPrinvess == Null) the
   // attempts count against a Null entry, added when first needed.
   void ChangeChallengeNum();
-  // Takes hp off the saved boss hit points (no lower bound). A non-finite hp is refused with a
-  // log line: stored, it would make the save unreadable at the next start.
+  // Takes hp off the saved boss hit points, down to 1 at the least (a record that holds less
+  // loads as 1). A non-finite hp is refused with a log line: stored, it would make the save
+  // unreadable at the next start.
   void BossCurrentHp(float hp);
   // Frees the current princess and moves on to the next; the next boss has 550 + 25 * number.
   void PassBarrier();
@@ -34,6 +36,7 @@ class GameData : public Model {
 
  private:
   void Save();
+  bool holdSaves_ = false;  // a bad record that could not be moved aside still stands in the way
 };
 
 }  // namespace tr

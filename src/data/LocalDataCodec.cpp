@@ -44,6 +44,15 @@ bool ReadCount(const json& v, const std::string& where, int32_t& out, std::strin
     out = static_cast<int32_t>(n);
     return true;
   }
+  if (v.is_number_float()) {
+    // A whole number written with a fraction part ("7.0", "7e2") is still that count.
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || d != std::trunc(d)) return Fail(error, where + " is not a whole number");
+    if (d < 0) return Fail(error, where + " is negative");
+    if (d > std::numeric_limits<int32_t>::max()) return Fail(error, where + " is too large");
+    out = static_cast<int32_t>(d);
+    return true;
+  }
   return Fail(error, where + " is not a whole number");
 }
 

@@ -2,7 +2,9 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
 
@@ -15,9 +17,13 @@ bool ArtManifest::Load(const std::filesystem::path& file) {
     Log::Error("art manifest " + file.string() + " is missing; pictures draw as placeholders");
     return false;
   }
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string why;
+  nlohmann::json j = ParseJsonText(text.str(), &why);
   if (j.is_discarded() || !j.is_object()) {
-    Log::Error("art manifest " + file.string() + " is not a JSON object; pictures draw as placeholders");
+    Log::Error("art manifest " + file.string() + " " + (j.is_discarded() ? why : std::string("is not a JSON object")) +
+               "; pictures draw as placeholders");
     return false;
   }
   const nlohmann::json& pics = j.contains("pictures") ? j["pictures"] : j;

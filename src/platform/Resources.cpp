@@ -6,6 +6,7 @@
 
 #include "platform/Component.h"
 #include "platform/Engine.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/Synth.h"
@@ -179,9 +180,10 @@ const Template* Resources::LoadTemplate(std::string_view name) {
     templates_[*norm] = nullptr;
     return nullptr;
   }
-  auto j = nlohmann::json::parse(*text, nullptr, false);
+  std::string why;
+  auto j = ParseJsonText(*text, &why);
   if (j.is_discarded() || !j.is_object()) {
-    Log::Error("template '" + *norm + "' is not a JSON object");
+    Log::Error("template '" + *norm + "' " + (j.is_discarded() ? why : std::string("is not a JSON object")));
     templates_[*norm] = nullptr;
     return nullptr;
   }
@@ -242,10 +244,10 @@ std::shared_ptr<AudioClip> Resources::LoadAudio(std::string_view name) {
   if (!text) {
     Log::Warning("audio clip '" + *norm + "' not found; it stays silent");
   } else {
-    auto j = nlohmann::json::parse(*text, nullptr, false);
     std::string error;
+    auto j = ParseJsonText(*text, &error);
     clip = j.is_discarded() ? nullptr : LoadTune(j, &error);
-    if (!clip) Log::Warning("audio clip '" + *norm + "' is malformed (" + (j.is_discarded() ? "not JSON" : error) + "); it stays silent");
+    if (!clip) Log::Warning("audio clip '" + *norm + "' is malformed (" + error + "); it stays silent");
     else clip->name = *norm;
   }
   audio_[*norm] = clip;

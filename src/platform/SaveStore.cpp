@@ -1,21 +1,57 @@
 #include "platform/SaveStore.h"
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <sstream>
 
+#include "platform/FileWrite.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 
 namespace tr {
 
+namespace {
+
+std::filesystem::path TempDir() {
+  std::error_code ec;
+  auto dir = std::filesystem::temp_directory_path(ec);
+  return ec ? std::filesystem::path("/tmp") : dir;
+}
+
+// Renames only when `to` does not exist (errno EEXIST otherwise), where the system can say so in
+// one step; elsewhere the caller's check just before stands.
+bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;  // else: a file system without the flag
+#endif
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
 std::filesystem::path DefaultSaveDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::filesystem::path(xdg) / "tile-rescue";
-  if (const char* home = std::getenv("HOME"); home && *home == '/')
-    return std::filesystem::path(home) / ".local" / "share" / "tile-rescue";
-  return std::filesystem::temp_directory_path() / "tile-rescue";
+  const char* home = std::getenv("HOME");
+  if (!home || *home != '/') {
+    const passwd* account = ::getpwuid(::getuid());
+    home = account ? account->pw_dir : nullptr;
+  }
+  if (home && *home == '/') return std::filesystem::path(home) / ".local" / "share" / "tile-rescue";
+  std::string pattern = (TempDir() / "tile-rescue-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    Log::Error("no home folder and no private folder could be made in " + TempDir().string() + ": nothing can be saved");
+    return {};
+  }
+  Log::Warning("no home folder: progress is saved in " + pattern + " for this run only");
+  return pattern;
 }
 
 SaveStore::SaveStore(std::filesystem::path dir) : dir_(std::move(dir)) {}
@@ -37,18 +73,28 @@ bool SaveStore::HasKey(std::string_view key) const {
 SaveStore::Loaded SaveStore::Load(std::string_view key) const {
   Loaded r;
   if (!HasKey(key)) return r;
+  r.status = Status::Corrupt;
   std::ifstream in(PathOf(key), std::ios::binary);
   if (!in) {
-    r.status = Status::Corrupt;
     r.error = "cannot be read";
     return r;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  r.value = nlohmann::json::parse(ss.str(), nullptr, false);
+  // One byte past the limit tells a file at the limit from a larger one.
+  std::string text(kMaxRecordBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kMaxRecordBytes) {
+    r.error = "is larger than " + std::to_string(kMaxRecordBytes >> 20) + " MiB, far more than any record";
+    return r;
+  }
+  if (in.bad()) {
+    r.error = "cannot be read";
+    return r;
+  }
+  std::string why;
+  r.value = ParseJsonText(text, &why);
   if (r.value.is_discarded()) {
-    r.status = Status::Corrupt;
-    r.error = "is not valid JSON (unreadable or truncated)";
+    r.error = why == "is not valid JSON" ? "is not valid JSON (unreadable or truncated)" : why;
     r.value = nullptr;
     return r;
   }
@@ -56,39 +102,45 @@ SaveStore::Loaded SaveStore::Load(std::string_view key) const {
   return r;
 }
 
-static bool WriteAll(int fd, const std::string& data) {
-  size_t off = 0;
-  while (off < data.size()) {
-    ssize_t n = ::write(fd, data.data() + off, data.size() - off);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    off += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 bool SaveStore::Save(std::string_view key, const nlohmann::json& value) {
   if (!ValidKey(key)) {
     Log::Error("save refused: bad key '" + std::string(key) + "'");
     return false;
   }
+  const std::string what = "save of '" + std::string(key) + "' failed: ";
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
-  auto target = PathOf(key);
-  auto tmp = dir_ / (std::string(key) + ".json.tmp");
-  std::string data = value.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const auto target = PathOf(key);
+  // What stays when this save fails: say so only when there is something.
+  auto kept = [&] { return HasKey(key) ? "; the previous record is kept" : "; nothing was saved"; };
+  // A fresh name, created exclusively (mkstemp): a link or file planted under any name is never
+  // opened, so the write cannot land anywhere but in a new file of ours.
+  std::string tmp = (dir_ / (std::string(key) + ".json.tmp-XXXXXX")).string();
+  int fd = ::mkstemp(tmp.data());
   if (fd < 0) {
-    Log::Error("save of '" + std::string(key) + "' failed: cannot create " + tmp.string());
+    Log::Error(what + "cannot create a temporary file in " + dir_.string() + " (" + std::strerror(errno) + ")" + kept());
     return false;
   }
+  std::string data = value.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
   bool ok = WriteAll(fd, data) && (!durable_ || ::fsync(fd) == 0);
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), target.c_str()) != 0) {
-    Log::Error("save of '" + std::string(key) + "' failed while writing; the previous record is kept");
-    std::filesystem::remove(tmp, ec);
+  int writeError = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    writeError = errno;
+  }
+  auto drop = [&] { ::unlink(tmp.c_str()); };
+  if (!ok) {
+    Log::Error(what + "writing " + tmp + " failed (" + std::strerror(writeError) + ")" + kept());
+    drop();
+    return false;
+  }
+  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
+    const int e = errno;
+    drop();
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(target, ec)))
+      Log::Error(what + target.string() + " is a folder, not a record; move it away to save again");
+    else
+      Log::Error(what + "cannot replace " + target.string() + " (" + std::strerror(e) + ")" + kept());
     return false;
   }
   // Make the rename itself durable.
@@ -102,16 +154,15 @@ bool SaveStore::Save(std::string_view key, const nlohmann::json& value) {
 
 std::optional<std::filesystem::path> SaveStore::Quarantine(std::string_view key) {
   if (!HasKey(key)) return std::nullopt;
-  auto from = PathOf(key);
-  for (int n = 1; n < 1000; ++n) {
+  const auto from = PathOf(key);
+  for (unsigned long long n = 1;; ++n) {
     auto to = dir_ / (std::string(key) + ".json.bad-" + std::to_string(n));
-    std::error_code ec;
-    if (std::filesystem::exists(to, ec)) continue;
-    std::filesystem::rename(from, to, ec);
-    if (ec) return std::nullopt;
-    return to;
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) continue;  // taken (a dangling link too): never replaced
+    if (errno != ENOENT) return std::nullopt;
+    if (RenameNoReplace(from, to)) return to;
+    if (errno != EEXIST) return std::nullopt;
   }
-  return std::nullopt;
 }
 
 }  // namespace tr

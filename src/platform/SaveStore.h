@@ -1,6 +1,10 @@
 // Key-value store of whole JSON records, one file per key in the save folder.
 // Save writes a temporary file, flushes it to disk and renames it over the old one, so a crash at
-// any moment leaves either the old record or the new one, never half of one.
+// any moment leaves either the old record or the new one, never half of one. The temporary file
+// gets a fresh name and is created exclusively: nothing planted in the folder (a link to another
+// file) is ever followed or written through.
+// A record is read only up to kMaxRecordBytes and kMaxJsonDepth; anything larger or deeper is
+// Corrupt, like a damaged file.
 #pragma once
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -9,6 +13,9 @@
 #include <string_view>
 
 namespace tr {
+
+// Far above any real record (a few hundred bytes); keeps a huge file from being read whole.
+constexpr size_t kMaxRecordBytes = 1 << 20;
 
 class SaveStore {
  public:
@@ -27,8 +34,9 @@ class SaveStore {
   // Off: records are still written whole and renamed into place, but not waited for on the disk
   // (a bot run's scratch saves need not outlive a power cut, and the waits were most of a save).
   void SetDurable(bool durable) { durable_ = durable; }
-  // Moves a bad record aside ("<key>.json.bad-<n>") so it is kept but no longer read; returns
-  // the new path.
+  // Moves a bad record aside ("<key>.json.bad-<n>", n the lowest free number) so it is kept but
+  // no longer read; returns the new path, or null when it could not be moved (it then stays).
+  // A file already kept is never replaced.
   std::optional<std::filesystem::path> Quarantine(std::string_view key);
   std::filesystem::path PathOf(std::string_view key) const;
   const std::filesystem::path& dir() const { return dir_; }
@@ -40,7 +48,9 @@ class SaveStore {
   bool durable_ = true;
 };
 
-// The per-user data folder: $XDG_DATA_HOME/tile-rescue or ~/.local/share/tile-rescue.
+// The per-user data folder: $XDG_DATA_HOME/tile-rescue or ~/.local/share/tile-rescue (the home
+// of the account when HOME is not set). Without any home, a new private folder in the temp
+// directory, for this run only: a fixed name there could be made in advance by someone else.
 std::filesystem::path DefaultSaveDir();
 
 }  // namespace tr

@@ -4,6 +4,7 @@
 
 #include "data/RemoveGamePrincess.h"
 #include "platform/Engine.h"
+#include "screens/BossHpText.h"
 #include "screens/GameManager.h"
 #include "screens/RemoveGamePanel.h"
 #include "screens/RemoveGameSettingPanel.h"
@@ -38,6 +39,8 @@ void RemoveGameMainPanel::OnOpen(std::shared_ptr<PanelData>) {
   SetGuaiType();
   ShowPrincess_cry();
   ShowProgressText();
+  ShowPortraits();
+  ShowBossStatus();
 }
 
 void RemoveGameMainPanel::ShowPricess() {
@@ -72,20 +75,44 @@ void RemoveGameMainPanel::SetGuaiType() {
 void RemoveGameMainPanel::ShowPrincess_cry() { ShowCaptivePrincess(Princess_Cry, loader_); }
 
 void RemoveGameMainPanel::ShowProgressText() {
-  // Not bound fields of their own: plain labels of the layout, filled from the record.
   GameData* data = GameManager::Data();
   if (!data) return;
   int freed = 0;
   for (auto& [p, f] : data->LocalData.PrincessesDic)
     if (p != RemoveGamePrincess::Null && f) ++freed;
-  if (Node* n = node()->FindDeep("Progress_Text"))
-    if (auto* t = n->GetComponent<Text>())
-      t->text = data->LocalData.CurrentPrinvess == RemoveGamePrincess::Null ? "All four princesses are free!"
-                                                                          : "Princesses freed: " + std::to_string(freed) + " / 4";
-  if (Node* n = node()->FindDeep("Hint_Text"))
-    if (auto* t = n->GetComponent<Text>())
-      t->text = data->LocalData.CurrentPrinvess == RemoveGamePrincess::Null ? "Free play: keep battling the boss!"
-                                                                          : "Match tiles, summon pets, beat the boss!";
+  const bool freePlay = data->LocalData.CurrentPrinvess == RemoveGamePrincess::Null;
+  SetDecorationText("Progress_Text", freePlay ? "All four princesses are free!" : "Princesses freed: " + std::to_string(freed) + " / 4");
+  SetDecorationText("Hint_Text", freePlay ? "Free play: keep battling the boss!" : "Match tiles, summon pets, beat the boss!");
+}
+
+// Layout nodes that only show the record; found by name, absent ones are skipped.
+Node* RemoveGameMainPanel::Decoration(std::string_view name) const { return node()->FindDeep(name); }
+
+void RemoveGameMainPanel::SetDecorationText(std::string_view name, const std::string& text) const {
+  if (Node* n = Decoration(name))
+    if (auto* t = n->GetComponent<Text>()) t->text = text;
+}
+
+void RemoveGameMainPanel::ShowPortraits() {
+  // An empty portrait frame waits for each princess not yet free. In free play nobody is captive:
+  // the cage (its frame, padlock and "Help me!") gives way to the free-play badge.
+  for (Image* figure : {Princess_tree, Princess_Right, Princess_Left, Princess_Mid})
+    if (figure && figure->node()->parent())
+      if (Node* empty = figure->node()->parent()->Find("Empty_Text")) empty->SetActive(!figure->enabled);
+  GameData* data = GameManager::Data();
+  const bool freePlay = data && data->LocalData.CurrentPrinvess == RemoveGamePrincess::Null;
+  if (Node* cage = Decoration("Cage")) cage->SetActive(!freePlay);
+  if (Node* badge = Decoration("FreePlay_Badge")) badge->SetActive(freePlay);
+}
+
+void RemoveGameMainPanel::ShowBossStatus() {
+  GameData* data = GameManager::Data();
+  if (!data) return;
+  const auto& record = data->LocalData;
+  if (Node* n = Decoration("BossHp_Slider"))
+    if (auto* slider = n->GetComponent<Slider>()) slider->SetValue(BossHpFraction(record.BossHp, record.BossMaxHp));
+  SetDecorationText("BossHp_Text", BossHpFigures(record.BossHp, record.BossMaxHp));
+  SetDecorationText("Attempts_Text", std::to_string(data->CurrentChallengeNum()));
 }
 
 void RemoveGameMainPanel::OnStartClick() {

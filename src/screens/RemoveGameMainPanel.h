@@ -35,6 +35,10 @@ class RemoveGameMainPanel : public Panel<RemoveGameMainPanel> {
   void OnStartClick();
   void OnSettingClick();
   void ShowProgressText();
+  void ShowPortraits();
+  void ShowBossStatus();
+  Node* Decoration(std::string_view name) const;
+  void SetDecorationText(std::string_view name, const std::string& text) const;
 
   std::shared_ptr<RemoveGameMainPanelData> data_;
   ResLoader loader_;

@@ -1,10 +1,13 @@
 #include "screens/RemoveGameOverPanel.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "data/RemoveGamePrincess.h"
 #include "platform/Engine.h"
+#include "platform/Tween.h"
 #include "platform/UI.h"
+#include "screens/BossHpText.h"
 #include "screens/GameManager.h"
 #include "screens/RemoveGameMainPanel.h"
 #include "screens/ScreenActions.h"
@@ -20,15 +23,56 @@ void RemoveGameOverPanel::OnInit(std::shared_ptr<PanelData> data) {
   Restart_Button = Bind<Button>("Restart_Button");
   ChangeNum = Bind<Text>("ChangeNum");
   Hp_Text = Bind<Text>("Hp_Text");
+  Reason_Text = Bind<Text>("Reason_Text");
   if (ReturnMain_Button) ReturnMain_Button->AddListener([this] { OnReturnMainClick(); });
   if (Restart_Button) Restart_Button->AddListener([this] { OnRestartClick(); });
 }
 
 void RemoveGameOverPanel::OnOpen(std::shared_ptr<PanelData>) {
   if (Hp_Text) Hp_Text->text = HpText(data_->BossHp);
+  if (Reason_Text) Reason_Text->text = ReasonText(data_->Reason);
   GameData* data = GameManager::Data();
   if (ChangeNum) ChangeNum->text = ChangeNumText(data ? data->CurrentChallengeNum() : 0);
   ShowPrincess();
+  ShowFreePlay();
+  ShowBossHp();
+}
+
+void RemoveGameOverPanel::ShowFreePlay() {
+  // In free play the circle would stand empty: the four freed princesses fill it instead.
+  GameData* data = GameManager::Data();
+  const bool freePlay = data && data->LocalData.CurrentPrinvess == RemoveGamePrincess::Null;
+  if (Node* group = node()->FindDeep("FreePlay_Group")) group->SetActive(freePlay);
+  if (Node* help = node()->FindDeep("Help_Text"))
+    if (auto* t = help->GetComponent<Text>()) t->text = freePlay ? "The princesses cheer you on!" : "She still needs you!";
+}
+
+void RemoveGameOverPanel::ShowBossHp() {
+  // The record already holds what is left; the bar starts where this game began and shrinks by
+  // its loss, while the figures count down to what is left.
+  GameData* data = GameManager::Data();
+  Node* bar = node()->FindDeep("BossHp_Slider");
+  Node* label = node()->FindDeep("BossHpLeft_Text");
+  if (!data || !bar) return;
+  auto* slider = bar->GetComponent<Slider>();
+  Node* trail = bar->Find("Trail");
+  auto* text = label ? label->GetComponent<Text>() : nullptr;
+  const float maxHp = data->LocalData.BossMaxHp, after = data->LocalData.BossHp;
+  const float loss = std::isfinite(data_->BossHp) && data_->BossHp > 0 ? data_->BossHp : 0.f;
+  const float before = after + loss;
+  auto show = [=](float hp) {
+    if (slider) slider->SetValue(BossHpFraction(hp, maxHp));
+    if (text) text->text = BossHpLeftText(hp, maxHp);
+  };
+  auto showTrail = [=](float hp) {
+    if (trail) trail->rect.anchorMax.x = BossHpFraction(hp, maxHp);
+  };
+  show(before);
+  showTrail(before);
+  if (!(loss > 0)) return;
+  DOCustom(bar, kShrinkSeconds, [=](float t) { show(t < 1 ? before - loss * t : after); })->SetDelay(kShrinkDelay);
+  DOCustom(bar, kTrailSeconds, [=](float t) { showTrail(t < 1 ? before - loss * t : after); })
+      ->SetDelay(kShrinkDelay + kShrinkSeconds + 0.2f);
 }
 
 std::string RemoveGameOverPanel::HpText(float bossHp) {
@@ -41,6 +85,10 @@ std::string RemoveGameOverPanel::HpText(float bossHp) {
 }
 
 std::string RemoveGameOverPanel::ChangeNumText(int32_t count) { return "Current Challenges:" + std::to_string(count); }
+
+std::string RemoveGameOverPanel::ReasonText(LossReason reason) {
+  return reason == LossReason::TrayFull ? "The tray filled up!" : "Your pets fell in battle!";
+}
 
 void RemoveGameOverPanel::ShowPrincess() { ShowCaptivePrincess(Princess_Cry, loader_); }
 

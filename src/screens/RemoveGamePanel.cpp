@@ -9,6 +9,7 @@
 #include "screens/RemoveGameOverPanel.h"
 #include "screens/RemoveGameSettingPanel.h"
 #include "screens/RemoveGameWinPanel.h"
+#include "screens/TrayWarning.h"
 #include "vocabulary/Messages.h"
 
 namespace tr {
@@ -17,6 +18,11 @@ void RemoveGamePanel::SetMask(Button* prop, bool on) {
   if (!prop) return;
   if (Node* mask = prop->node()->Find("Mask"))
     if (auto* img = mask->GetComponent<Image>()) img->enabled = on;
+}
+
+void RemoveGamePanel::SetUndoBadge(bool on) {
+  // The undo prop needs no video, so its badge shows from the start, like the others once earned.
+  if (Node* badge = RevocationProp ? RevocationProp->node()->Find("RevocationPropNum") : nullptr) badge->SetActive(on);
 }
 
 void RemoveGamePanel::OnInit(std::shared_ptr<PanelData> data) {
@@ -47,6 +53,10 @@ void RemoveGamePanel::OnInit(std::shared_ptr<PanelData> data) {
   gm->Boss = Boss ? Boss->node() : nullptr;
   gm->EffectArea = EffectArea;
   gm->ShowOutcome = &RemoveGamePanel::OpenOutcomeScreen;
+  if (Node* tray = BindNode("Tray")) {
+    Node* glow = BindNode("TrayGlow");
+    tray->AddComponent<TrayWarning>()->Bind(glow ? glow->GetComponent<Image>() : nullptr, BindNode("TrayFull"));
+  }
   GetProp = false;
 
   auto& bus = Engine::Current().bus();
@@ -79,6 +89,7 @@ void RemoveGamePanel::InitStartGame(int level) {
     if (RemovePropNum) RemovePropNum->node()->SetActive(false);
     if (ShufflePropNum) ShufflePropNum->node()->SetActive(false);
     for (Button* b : {RemoveProp, RevocationProp, ShuffleProp}) SetMask(b, false);
+    SetUndoBadge(true);
     InitPicePos();
     InitPiectImage();
     bossPicture = "resources://Game/Boss/Boss1";
@@ -133,6 +144,7 @@ void RemoveGamePanel::OnRevocationPropClick() {
   if (gm->canUseRevocationProp && !gm->RemoveItemList.empty() && gm->RemoveGamePetState == tr::RemoveGamePetState::Common) {
     Engine::Current().bus().Send(RemoveGameUseProp{RemoveGameProp::RevocationProp});
     SetMask(RevocationProp, true);
+    SetUndoBadge(false);
   }
 }
 
@@ -157,6 +169,7 @@ void RemoveGamePanel::OpenOutcomeScreen(bool isWin, float bossDamage) {
   }
   auto data = std::make_shared<RemoveGameOverPanelData>();
   data->BossHp = bossDamage;
+  data->Reason = RemoveGameManager::Instance()->lossReason();
   panels.Open<RemoveGameOverPanel>(UILevel::Common, data);
 }
 

@@ -49,6 +49,7 @@ class RemoveGamePanel : public Panel<RemoveGamePanel>, public BoardDeal {
   void OnSettingClick();
   static void OpenOutcomeScreen(bool isWin, float bossDamage);
   static void SetMask(Button* prop, bool on);
+  void SetUndoBadge(bool on);
 
   std::shared_ptr<RemoveGamePanelData> data_;
   ResLoader loader_;

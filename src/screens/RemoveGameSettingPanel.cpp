@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "screens/GameManager.h"
+#include "sound/SoundEffects.h"
 #include "vocabulary/Messages.h"
 
 namespace tr {
@@ -23,11 +24,14 @@ void RemoveGameSettingPanel::OnInit(std::shared_ptr<PanelData> data) {
   if (Music_Button) Music_Button->AddListener([this] { MusicButtonOnClick(); });
   if (ReStart_Button) ReStart_Button->AddListener([this] { OnReStartClick(); });
   if (Exit_Button) Exit_Button->AddListener([this] { OnExitClick(); });
+  if (Node* n = node()->FindDeep("Sound_Button"))
+    if (auto* sound = n->GetComponent<Button>()) sound->AddListener([this] { OnSoundClick(); });
 }
 
 void RemoveGameSettingPanel::OnOpen(std::shared_ptr<PanelData>) {
   if (ReStart_Button) ReStart_Button->node()->SetActive(!data_->IsMainPanel);
   ShowMusic();
+  ShowSound();
 }
 
 void RemoveGameSettingPanel::MusicButtonOnClick() {
@@ -40,6 +44,27 @@ void RemoveGameSettingPanel::ShowMusic() {
   const bool on = data && data->LocalData.IsOpenMusic;
   if (CloseMusic_Image) CloseMusic_Image->enabled = !on;
   if (Music_Text) Music_Text->text = on ? "Open" : "Close";
+  ShowSwitch("MusicState_Badge", on);
+}
+
+void RemoveGameSettingPanel::OnSoundClick() {
+  SoundEffects::SetEnabled(!SoundEffects::Enabled());
+  ShowSound();
+}
+
+void RemoveGameSettingPanel::ShowSound() {
+  const bool on = SoundEffects::Enabled();
+  if (Node* n = node()->FindDeep("CloseSound_Image"))
+    if (auto* mark = n->GetComponent<Image>()) mark->enabled = !on;
+  if (Node* n = node()->FindDeep("Sound_Text"))
+    if (auto* t = n->GetComponent<Text>()) t->text = on ? "On" : "Off";
+  ShowSwitch("SoundState_Badge", on);
+}
+
+void RemoveGameSettingPanel::ShowSwitch(std::string_view badgeName, bool on) {
+  // A switch that is on reads green at a glance, one that is off grey, whatever its word.
+  if (Node* badge = node()->FindDeep(badgeName))
+    if (auto* img = badge->GetComponent<Image>()) img->color = on ? Color{0.82f, 0.96f, 0.78f, 1} : Color{0.8f, 0.78f, 0.76f, 1};
 }
 
 void RemoveGameSettingPanel::OnReStartClick() {

@@ -1,5 +1,6 @@
-// The settings dialog: music on/off (kept in the saved record), restart the running game (only
-// when the game screen opened it), quit the application, or just close.
+// The settings dialog: music on/off (kept in the saved record), sound effects on/off (kept with the
+// window's settings), restart the running game (only when the game screen opened it), quit the
+// application, or just close.
 #pragma once
 #include <memory>
 #include <string_view>
@@ -38,6 +39,10 @@ class RemoveGameSettingPanel : public Panel<RemoveGameSettingPanel> {
  private:
   // Shows the saved switch, never what the dialog showed last time.
   void ShowMusic();
+  // The sound-effects switch, a setting of this computer (Settings.json), not of the progress.
+  void OnSoundClick();
+  void ShowSound();
+  void ShowSwitch(std::string_view badgeName, bool on);
   void OnReStartClick();
   void OnExitClick();
 

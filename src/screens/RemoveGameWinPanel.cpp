@@ -22,7 +22,23 @@ void RemoveGameWinPanel::OnInit(std::shared_ptr<PanelData> data) {
   if (Restart_Button) Restart_Button->AddListener([this] { OnRestartClick(); });
 }
 
-void RemoveGameWinPanel::OnOpen(std::shared_ptr<PanelData>) { ShowPrincess(); }
+void RemoveGameWinPanel::OnOpen(std::shared_ptr<PanelData>) {
+  ShowPrincess();
+  ShowFreePlay();
+}
+
+void RemoveGameWinPanel::ShowFreePlay() {
+  // A win in free play frees nobody: the four freed princesses cheer instead of an empty circle.
+  GameData* data = GameManager::Data();
+  const bool freePlay = data && data->LocalData.CurrentPrinvess == RemoveGamePrincess::Null;
+  if (Node* group = node()->FindDeep("FreePlay_Group")) group->SetActive(freePlay);
+  auto say = [this](std::string_view name, const char* text) {
+    if (Node* n = node()->FindDeep(name))
+      if (auto* t = n->GetComponent<Text>()) t->text = text;
+  };
+  say("Message_Text", freePlay ? "The boss is beaten again!" : "The princess is free!");
+  say("Sub_Text", freePlay ? "All four princesses cheer for you!" : "The boss is beaten. Well done!");
+}
 
 void RemoveGameWinPanel::ShowPrincess() { ShowCaptivePrincess(Princess_Cry, loader_); }
 

@@ -27,6 +27,7 @@ class RemoveGameWinPanel : public Panel<RemoveGameWinPanel> {
 
  private:
   void ShowPrincess();
+  void ShowFreePlay();
   void OnReturnMainClick();
   void OnRestartClick();
 

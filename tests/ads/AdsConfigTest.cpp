@@ -46,6 +46,16 @@ TEST_F(AdsConfigTest, MissingOrBrokenFileGivesTheBuiltInValuesAndOneLine) {
   }
 }
 
+TEST_F(AdsConfigTest, DeeplyNestedFileIsRefused) {
+  const std::string text = R"({"fillRate": 0.5, "extra": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  UseAssets(text.c_str());
+  tr::AdsConfig c = tr::LoadAdsConfig();
+  EXPECT_FLOAT_EQ(c.fillRate, tr::AdsConfig{}.fillRate) << "nothing of it is used";
+  auto lines = Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("nested deeper than 64 levels"), std::string::npos) << lines[0];
+}
+
 TEST_F(AdsConfigTest, BadFieldsKeepTheirBuiltInValuesAndAreNamed) {
   UseAssets(R"({"fillRate": 2, "loadDelaySeconds": 3.5, "failureMessage": "Network error",
                 "adUnits": {"banner": "ca-app-pub-1/2", "rewardedVideo": "ca-app-pub-1111222233334444/5555666677"},

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cmath>
 #include <limits>
 
@@ -113,17 +115,34 @@ TEST_F(GameDataTest, FreePlayCountsAttemptsAgainstNull) {
   EXPECT_TRUE(KeptFiles().empty()) << "a free-play record must load as good";
 }
 
-TEST_F(GameDataTest, BossLosesHitPointsWithoutLowerBound) {
+TEST_F(GameDataTest, BossLosesHitPointsDownToOne) {
   Data()->BossCurrentHp(7.5f);
   EXPECT_EQ(Stored().BossHp, 542.5f);
   EXPECT_EQ(Stored().BossMaxHp, 550);
-  Data()->BossCurrentHp(600);
-  EXPECT_EQ(Stored().BossHp, -57.5f);
+  Data()->BossCurrentHp(541);
+  EXPECT_EQ(Stored().BossHp, 1.5f);
+  Data()->BossCurrentHp(0.6f);
+  EXPECT_EQ(Stored().BossHp, 1.f) << "stops at one hit point";
+  Data()->BossCurrentHp(std::numeric_limits<float>::max());
+  EXPECT_EQ(Stored().BossHp, 1.f);
 
   // A non-finite amount would store an unreadable record; it is refused.
+  Data()->BossCurrentHp(542.5f);
   Data()->BossCurrentHp(std::numeric_limits<float>::quiet_NaN());
-  Data()->BossCurrentHp(std::numeric_limits<float>::infinity());
-  EXPECT_EQ(Stored().BossHp, -57.5f);
+  Data()->BossCurrentHp(-std::numeric_limits<float>::infinity());
+  EXPECT_EQ(Stored().BossHp, 1.f);
+}
+
+TEST_F(GameDataTest, SavedBossBelowOneHitPointLoadsAsOne) {
+  for (const char* hp : {"-22.7", "0", "0.4"}) {
+    WriteFile(SavePath(), std::string(R"({"BossHp": )") + hp + "}");
+    Restart();
+    EXPECT_EQ(Data()->LocalData.BossHp, 1.f) << hp;
+    EXPECT_TRUE(KeptFiles().empty()) << "a good record: " << hp;
+  }
+  WriteFile(SavePath(), R"({"BossHp": 30.6})");
+  Restart();
+  EXPECT_EQ(Data()->LocalData.BossHp, 30.6f);
 }
 
 TEST_F(GameDataTest, ChangeMusicTogglesSwitchAndVolume) {
@@ -204,8 +223,34 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSave{"NonBoolMusic", R"({"IsOpenMusic": "yes"})"},
                       BadSave{"NegativeAttempts", R"({"ChallengeNum": {"2": -1}})"},
                       BadSave{"FractionalAttempts", R"({"ChallengeNum": {"2": 1.5}})"},
-                      BadSave{"MapAsArray", R"({"ChallengeNum": [0, 0, 0, 0]})"}),
+                      BadSave{"MapAsArray", R"({"ChallengeNum": [0, 0, 0, 0]})"},
+                      BadSave{"LargerThanAnyRecord", kGood + std::string(kMaxRecordBytes, ' ')},
+                      BadSave{"NestedTooDeep", R"({"Coins": )" + std::string(100000, '[') + std::string(100000, ']') + "}"}),
     [](const ::testing::TestParamInfo<BadSave>& info) { return std::string(info.param.name); });
+
+// However many bad records were kept before, this one is kept too and none is written over.
+TEST_F(GameDataTest, ThousandthBadRecordIsKeptToo) {
+  for (int n = 1; n <= 999; ++n) WriteFile(saveDir_ / ("LocalData.json.bad-" + std::to_string(n)), "old " + std::to_string(n));
+  WriteFile(SavePath(), "{ damaged");
+  LogCapture log;
+  Data()->ChangeChallengeNum();
+  EXPECT_EQ(ReadFile(saveDir_ / "LocalData.json.bad-1000"), "{ damaged");
+  EXPECT_EQ(ReadFile(saveDir_ / "LocalData.json.bad-999"), "old 999");
+  EXPECT_EQ(Stored().ChallengeNum.at(P::Binggan), 1) << "the game saves on from the first-run record";
+}
+
+TEST_F(GameDataTest, BadRecordThatCannotBeMovedAsideIsNeverWrittenOver) {
+  if (geteuid() == 0) GTEST_SKIP() << "root renames in read-only folders";
+  WriteFile(SavePath(), "{ damaged");
+  fs::permissions(saveDir_, fs::perms::owner_read | fs::perms::owner_exec);
+  LogCapture log;
+  Data()->ChangeChallengeNum();
+  Data()->PassBarrier();
+  fs::permissions(saveDir_, fs::perms::owner_all);
+  Data()->ChangeMusic();
+  EXPECT_EQ(ReadFile(SavePath()), "{ damaged") << "the run went on without saving";
+  EXPECT_EQ(Data()->LocalData.CurrentPrinvess, P::Shuangmawei);
+}
 
 TEST_F(GameDataTest, MissingKeysTakeFirstRunValuesAndKeepTheRest) {
   WriteFile(SavePath(), R"({"CurrentPrinvess": 2, "ChallengeNum": {"0": 4, "2": 7},
@@ -237,6 +282,16 @@ TEST(LocalDataCodecTest, EveryFieldSurvivesARoundTrip) {
   auto back = DecodeLocalData(nlohmann::json::parse(j.dump()), &error);
   ASSERT_TRUE(back) << error;
   EXPECT_EQ(*back, d);
+}
+
+TEST(LocalDataCodecTest, CountWrittenWithAFractionPartIsTheWholeNumber) {
+  std::string error;
+  auto d = DecodeLocalData(nlohmann::json::parse(R"({"ChallengeNum": {"0": 7.0, "1": 3e2, "2": -0.0}})"), &error);
+  ASSERT_TRUE(d) << error;
+  EXPECT_EQ(d->ChallengeNum, (std::map<P, int32_t>{{P::Binggan, 7}, {P::Shuangmawei, 300}, {P::Luoli, 0}, {P::Monv, 0}}));
+  for (const char* bad : {R"({"ChallengeNum": {"0": 7.5}})", R"({"ChallengeNum": {"0": -1.0}})",
+                          R"({"ChallengeNum": {"0": 2147483648.0}})", R"({"ChallengeNum": {"0": 1e300}})"})
+    EXPECT_FALSE(DecodeLocalData(nlohmann::json::parse(bad), &error)) << bad;
 }
 
 TEST(LocalDataCodecTest, ErrorNamesTheField) {

@@ -117,6 +117,8 @@ TEST_P(BadTableTest, IsRefusedWithAClearReason) {
   EXPECT_EQ(error, GetParam().error);
 }
 
+const std::string kDeepTable = "[{\"ID\": " + std::string(100000, '[') + std::string(100000, ']') + "}]";
+
 #define DROP(num) R"({"ID": 1, "Drop_num": )" num R"(, "Drop_prop": "", "Drop_text": ""})"
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadTable{"IntTooLarge", "[" DROP("2147483648") "]", "field 'Drop_num' of record 1 is out of the 32-bit range"},
         BadTable{"IntTooSmall", "[" DROP("-2147483649") "]", "field 'Drop_num' of record 1 is out of the 32-bit range"},
         BadTable{"StringAsNumber", R"([{"ID": 1, "Drop_num": 1, "Drop_prop": 5, "Drop_text": ""}])",
-                 "field 'Drop_prop' of record 1 is not a string"}),
+                 "field 'Drop_prop' of record 1 is not a string"},
+        BadTable{"NestedTooDeep", kDeepTable.c_str(), "the table is nested deeper than 64 levels"}),
     [](const ::testing::TestParamInfo<BadTable>& info) { return std::string(info.param.name); });
 
 TEST(ConfigTableParserTest, RealAndEnumerationProblems) {

@@ -51,7 +51,7 @@ class GameTest : public ::testing::Test {
     runner_.reset();
     engine_.reset();
     EngineConfig config;
-    config.assetDir = TILE_ASSET_DIR;
+    config.assetDir = assetDir_;
     config.saveDir = saveDir_;
     config.seed = seed;
     engine_ = std::make_unique<Engine>(config);
@@ -97,6 +97,7 @@ class GameTest : public ::testing::Test {
 
   uint64_t seed_ = 7;
   bool skipHint_ = true;
+  std::filesystem::path assetDir_ = TILE_ASSET_DIR;  // a test may boot on a changed copy
   std::filesystem::path saveDir_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<ScriptRunner> runner_;

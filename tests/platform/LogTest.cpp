@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/Log.h"
+
+#include <unistd.h>
 
 namespace tr::test {
 namespace {
@@ -19,7 +24,15 @@ class LogTest : public ::testing::Test {
     Log::SetLevel(level_);
     Log::SetCapture(false);
     Log::SetEcho(true);
+    Log::SetEchoLevel(LogLevel::Max);
+    Log::CloseFile();
     Log::TakeCaptured();
+  }
+  static std::string Read(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
   }
   LogLevel level_{};
 };
@@ -67,6 +80,54 @@ TEST_F(LogTest, CaptureKeepsTheLinesUntilTaken) {
   Log::SetCapture(false);
   Log::Error("not kept");
   EXPECT_TRUE(Log::TakeCaptured().empty());
+}
+
+TEST_F(LogTest, TheTerminalShowsUpToItsLevelWhileFileAndCaptureKeepEveryWrittenLine) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tile-log-test-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  const auto file = dir / "game.log";
+  std::string why;
+  ASSERT_TRUE(Log::OpenFile(file, &why)) << why;
+  Log::SetLevel(LogLevel::Normal);
+  Log::SetEchoLevel(LogLevel::Warning);
+  Log::SetCapture(true);
+  testing::internal::CaptureStderr();
+  Log::Info("admob event :banner_req");
+  Log::Warning("picture 'x' is not in the art manifest");
+  Log::Write(LogLevel::Max, "above the log's own level");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[warning] picture 'x' is not in the art manifest\n");
+  EXPECT_EQ(Log::TakeCaptured().size(), 2u);
+  const std::string text = Read(file);
+  EXPECT_NE(text.find("[info] admob event :banner_req\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[warning] picture 'x'"), std::string::npos) << text;
+  EXPECT_EQ(text.find("above the log's own level"), std::string::npos) << text;
+
+  // The next run starts a new file and keeps this one beside it.
+  ASSERT_TRUE(Log::OpenFile(file, &why)) << why;
+  Log::Error("second run");
+  Log::CloseFile();
+  EXPECT_EQ(Read(dir / "game.log.1"), text);
+  EXPECT_NE(Read(file).find("[error] second run"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(LogTest, AFileThatCannotBeWrittenIsSaidAndTheLogGoesOn) {
+  std::string why;
+  EXPECT_FALSE(Log::OpenFile("/proc/no-such-place/game.log", &why));
+  EXPECT_NE(why.find("/proc/no-such-place/game.log"), std::string::npos) << why;
+  Log::SetLevel(LogLevel::Warning);
+  testing::internal::CaptureStderr();
+  Log::Warning("still written");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[warning] still written\n");
+}
+
+TEST(LogLevelNames, TheSixLevelsAndTheirEverydayNames) {
+  const std::pair<const char*, std::optional<LogLevel>> cases[] = {
+      {"none", LogLevel::None},       {"exception", LogLevel::Exception}, {"error", LogLevel::Error},
+      {"warning", LogLevel::Warning}, {"normal", LogLevel::Normal},       {"info", LogLevel::Normal},
+      {"max", LogLevel::Max},         {"debug", LogLevel::Max},           {"Warning", std::nullopt},
+      {"", std::nullopt},             {"3", std::nullopt}};
+  for (auto& [name, level] : cases) EXPECT_EQ(Log::ParseLevel(name), level) << name;
 }
 
 }  // namespace

@@ -199,6 +199,30 @@ TEST_F(ResourcesTest, MalformedLayoutsBuildWhatTheyCanWithoutThrowing) {
     EXPECT_EQ(BuildNodeTree(nlohmann::json::parse(text)), nullptr) << text;
 }
 
+// Files nested deeper than any the game ships are refused as they are read: held as values, the
+// JSON library would recurse through them.
+TEST_F(ResourcesTest, DeeplyNestedFilesAreRefusedWithAClearLine) {
+  fs::path assets = MakeTempDir("assets");
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  WriteFile(assets / "layouts" / "deep.json", R"({"name": "Deep", "children": )" + deep + "}");
+  WriteFile(assets / "music" / "deep.json", R"({"tracks": )" + deep + "}");
+  WriteFile(assets / "art.json", R"({"pictures": {"a": {"glyph": )" + deep + "}}}");
+  {
+    LogCapture log;
+    Resources r(assets);
+    r.Init();
+    EXPECT_EQ(r.LoadTemplate("deep"), nullptr);
+    EXPECT_EQ(r.LoadAudio("deep"), nullptr);
+    auto lines = log.Take();
+    for (const char* what : {"art manifest", "template 'deep'", "audio clip 'deep'"}) {
+      bool said = false;
+      for (auto& l : lines) said |= l.find(what) != std::string::npos && l.find("nested deeper than 64 levels") != std::string::npos;
+      EXPECT_TRUE(said) << what;
+    }
+  }
+  fs::remove_all(assets);
+}
+
 TEST_F(ResourcesTest, DeepAndHugeLayoutsAreCut) {
   LogCapture log;
   const int deep = 20000;

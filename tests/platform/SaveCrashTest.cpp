@@ -127,7 +127,14 @@ TEST(SaveCrashTest, KilledMidSaveLeavesAWholeRecordNoOlderThanTheLastFinishedSav
     // The save that was under way may have got as far as its rename before the kill.
     ASSERT_GE(found, finished) << "round " << round << ": a finished save was lost";
     ASSERT_LE(found, finished + 1) << "round " << round << ": a record nobody wrote";
-    if (fs::exists(dir / (std::string(kKey) + ".json.tmp"))) ++killedWhileWriting;
+    // A kill mid-write leaves the child's temporary file (a fresh name each save): it is never read.
+    bool leftOver = false;
+    for (auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().starts_with(std::string(kKey) + ".json.tmp")) {
+        leftOver = true;
+        fs::remove(e.path());
+      }
+    killedWhileWriting += leftOver;
     onDisk = found;
   }
   // Not a requirement of the store, but the test only means something if kills land mid-save.

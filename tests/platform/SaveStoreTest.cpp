@@ -1,4 +1,10 @@
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "PlatformTestSupport.h"
 #include "platform/SaveStore.h"
@@ -46,31 +52,65 @@ TEST_F(SaveStoreTest, SaveReplacesTheRecordAndLeavesNoTemporaryFile) {
   // A crash mid-write of an earlier run left a half temporary file: it is never read as the record ...
   WriteFile(saveDir_ / "LocalData.json.tmp", "{\"BossHp\": 1");
   EXPECT_EQ(saves().Load("LocalData").value, record_);
-  // ... and the next save writes over it.
+  // ... and the next save neither uses it nor leaves a temporary file of its own.
   nlohmann::json next = record_;
   next["BossHp"] = 7;
   ASSERT_TRUE(saves().Save("LocalData", next));
   EXPECT_EQ(saves().Load("LocalData").value, next);
-  EXPECT_EQ(Files(), std::vector<std::string>{"LocalData.json"});
+  EXPECT_EQ(Files(), (std::vector<std::string>{"LocalData.json", "LocalData.json.tmp"}));
+  EXPECT_EQ(ReadFile(saveDir_ / "LocalData.json.tmp"), "{\"BossHp\": 1");
+}
+
+// Files anyone could have placed in the folder beforehand: links at the names a save writes
+// through, pointing at a file of the player's elsewhere.
+TEST_F(SaveStoreTest, PlantedLinksAreNeverFollowed) {
+  const fs::path outside = MakeTempDir("victim");
+  const fs::path victim = outside / "precious.txt";
+  WriteFile(victim, "the player's own file");
+  for (const char* name : {"LocalData.json.tmp", "LocalData.json.tmp-000000", "LocalData.json.temp"})
+    fs::create_symlink(victim, saveDir_ / name);
+
+  ASSERT_TRUE(saves().Save("LocalData", record_));
+  ASSERT_TRUE(saves().Save("LocalData", record_));
+  EXPECT_EQ(ReadFile(victim), "the player's own file");
+  EXPECT_FALSE(fs::is_symlink(saveDir_ / "LocalData.json")) << "the record is a file of its own";
+  EXPECT_EQ(saves().Load("LocalData").value, record_);
+  fs::remove_all(outside);
 }
 
 TEST_F(SaveStoreTest, FailedWriteKeepsTheOldRecord) {
   LogCapture log;
   ASSERT_TRUE(saves().Save("LocalData", record_));
-  nlohmann::json next = {{"BossHp", 1}};
+  nlohmann::json next = {{"BossHp", 1}, {"Padding", std::string(4096, 'x')}};
 
-  // The temporary file cannot be made (its name is taken by a folder).
-  fs::create_directory(saveDir_ / "LocalData.json.tmp");
-  EXPECT_FALSE(saves().Save("LocalData", next));
+  // The write fails half way (a file size limit fails it as a full disk would).
+  {
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit limit{}, saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    limit = saved;
+    limit.rlim_cur = 1024;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_FALSE(saves().Save("LocalData", next));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old, nullptr);
+  }
   EXPECT_EQ(saves().Load("LocalData").value, record_);
-  EXPECT_TRUE(log.Saw("LocalData"));
-  fs::remove(saveDir_ / "LocalData.json.tmp");
+  EXPECT_TRUE(log.Saw(std::strerror(EFBIG))) << "the line says why";
+  EXPECT_EQ(Files(), std::vector<std::string>{"LocalData.json"}) << "the temporary file is cleaned up";
 
-  // The rename cannot replace the record (a folder stands where it would go).
+  // The rename cannot replace the record (a folder stands where it would go): the line says so,
+  // and does not claim a previous record that is not there.
   fs::create_directory(saveDir_ / "Other.json");
   EXPECT_FALSE(saves().Save("Other", next));
   EXPECT_TRUE(fs::is_directory(saveDir_ / "Other.json"));
-  EXPECT_FALSE(fs::exists(saveDir_ / "Other.json.tmp")) << "the temporary file is cleaned up";
+  auto lines = log.Take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find((saveDir_ / "Other.json").string() + " is a folder"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find("previous record"), std::string::npos) << lines[0];
+  EXPECT_EQ(Files(), (std::vector<std::string>{"LocalData.json", "Other.json"})) << "the temporary file is cleaned up";
 
   EXPECT_TRUE(saves().Save("LocalData", next)) << "and saving works again once the way is clear";
 }
@@ -104,6 +144,58 @@ TEST_F(SaveStoreTest, DamagedRecordIsCorruptAndCanBeQuarantined) {
   WriteFile(saveDir_ / "LocalData.json", "{");
   EXPECT_EQ(saves().Quarantine("LocalData")->filename(), "LocalData.json.bad-2") << "an earlier one is not overwritten";
   EXPECT_FALSE(saves().Quarantine("LocalData")) << "nothing left to move";
+}
+
+TEST_F(SaveStoreTest, KeptRecordsAreNeverReplacedHoweverMany) {
+  for (int n = 1; n <= 1000; ++n) WriteFile(saveDir_ / ("LocalData.json.bad-" + std::to_string(n)), std::to_string(n));
+  fs::create_symlink(saveDir_ / "nowhere", saveDir_ / "LocalData.json.bad-1001");  // taken, though it leads nowhere
+  WriteFile(saveDir_ / "LocalData.json", "{");
+  auto moved = saves().Quarantine("LocalData");
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->filename(), "LocalData.json.bad-1002");
+  EXPECT_EQ(ReadFile(*moved), "{");
+  for (int n : {1, 999, 1000}) EXPECT_EQ(ReadFile(saveDir_ / ("LocalData.json.bad-" + std::to_string(n))), std::to_string(n));
+  EXPECT_TRUE(fs::is_symlink(saveDir_ / "LocalData.json.bad-1001"));
+}
+
+// What cannot be a record is Corrupt like a damaged file (and so kept aside by the game), and
+// never read whole or into a value the JSON library would recurse through.
+TEST_F(SaveStoreTest, HugeOrDeepRecordsAreCorrupt) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"larger than the limit", "{\"a\": 1}" + std::string(kMaxRecordBytes, ' '), "larger than 1 MiB"},
+      {"nested 100000 deep", "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "nested deeper than 64 levels"},
+      {"nested 65 deep", std::string(65, '[') + std::string(65, ']'), "nested deeper than 64 levels"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(saveDir_ / "LocalData.json", c.bytes);
+    auto loaded = saves().Load("LocalData");
+    EXPECT_EQ(loaded.status, SaveStore::Status::Corrupt) << c.name;
+    EXPECT_NE(loaded.error.find(c.error), std::string::npos) << c.name << ": " << loaded.error;
+  }
+  // At the limits a record still loads.
+  const std::string deepest = std::string(63, '[') + "{}" + std::string(63, ']');
+  WriteFile(saveDir_ / "LocalData.json", deepest + std::string(kMaxRecordBytes - deepest.size(), ' '));
+  EXPECT_EQ(saves().Load("LocalData").status, SaveStore::Status::Ok);
+}
+
+TEST(DefaultSaveDirTest, WithoutHomeIsTheAccountsHomeNotASharedFolder) {
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const std::string xdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+  ::unsetenv("HOME");
+  ::unsetenv("XDG_DATA_HOME");
+  const fs::path dir = DefaultSaveDir();
+  if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
+  if (!xdg.empty()) ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+  EXPECT_NE(dir, fs::temp_directory_path() / "tile-rescue") << "a fixed name in the shared temp folder";
+  const passwd* account = ::getpwuid(::getuid());
+  ASSERT_TRUE(account && account->pw_dir);
+  EXPECT_EQ(dir, fs::path(account->pw_dir) / ".local/share/tile-rescue");
 }
 
 TEST_F(SaveStoreTest, KeysArePlainNames) {

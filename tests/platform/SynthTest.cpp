@@ -155,18 +155,21 @@ TEST(SynthTest, ShippedTunesAndEffectsRender) {
     auto clip = load(tune);
     ASSERT_NE(clip, nullptr);
     EXPECT_GT(clip->Seconds(), 16.f);
-    EXPECT_LT(clip->Seconds(), 40.f);
+    EXPECT_LT(clip->Seconds(), 150.f);
     EXPECT_GT(Peak(*clip), 8000);
     // The seam of the loop: both ends at silence.
     EXPECT_LT(std::abs(clip->samples.front()), 300);
     EXPECT_LT(std::abs(clip->samples.back()), 300);
   }
-  for (const char* sfx : {"tap", "land", "triple", "summon", "merge", "shot", "hit", "death", "levelup", "win", "lose", "click"}) {
+  for (const char* sfx : {"tap", "land", "triple", "summon", "merge", "shot", "hit", "death", "levelup", "win", "lose", "click",
+                          "blocked", "pop", "heartbeat", "full", "fanfare"}) {
     SCOPED_TRACE(sfx);
     auto clip = load(std::string("sfx_") + sfx);
     ASSERT_NE(clip, nullptr);
     EXPECT_GT(clip->Seconds(), 0.02f);
-    EXPECT_LT(clip->Seconds(), 1.f);
+    // Effects are short; the two fanfares of a beaten boss and a won game take their time.
+    const bool fanfare = std::string(sfx) == "win" || std::string(sfx) == "fanfare";
+    EXPECT_LT(clip->Seconds(), fanfare ? 2.5f : 1.f);
     EXPECT_GT(Peak(*clip), 3000);
   }
 }

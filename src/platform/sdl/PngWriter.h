@@ -1,6 +1,6 @@
 // Writes 8-bit RGB pictures as PNG files, quickly: rows filtered by their difference to the row
 // above and deflated at zlib's fastest level (a screenshot of a screen is mostly flat colour,
-// which that packs well), streamed row by row, to a temporary file renamed over the target.
+// which that packs well), made in memory and written with every write and the close checked.
 #pragma once
 #include <cstdint>
 #include <filesystem>

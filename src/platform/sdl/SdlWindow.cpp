@@ -77,6 +77,13 @@ bool SdlWindow::Open(const WindowOptions& o) {
     if (o.x && o.y && (*o.x < usable.x || *o.y < usable.y || *o.x + width > usable.x + usable.w || *o.y + height > usable.y + usable.h))
       x = y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
   }
+  const bool placed = o.x && o.y && x != static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  // The window manager puts its frame where the window is asked to be, while geometry() reads
+  // the drawing area inside it: ask for the frame's corner.
+  if (placed) {
+    x -= std::clamp(o.frameLeft, 0, 200);
+    y -= std::clamp(o.frameTop, 0, 200);
+  }
   window_.reset(SDL_CreateWindow(o.title.c_str(), x, y, width, height, flags));
   if (!window_) {
     Log::Error(std::string("cannot open a window: ") + SDL_GetError());
@@ -102,6 +109,7 @@ bool SdlWindow::Open(const WindowOptions& o) {
   pace_ = o.vsync;
   scene_ = std::make_unique<SceneRenderer>(system_, renderer_.get(), resources_, o.fonts);
   SetIcon(o.icon, o.fonts);
+  if (placed && !o.fullscreen) place_ = PendingPlace{*o.x, *o.y, 0};
   return true;
 }
 
@@ -157,9 +165,24 @@ std::optional<Vec2> SdlWindow::PointToCanvas(int x, int y) const {
   return ToCanvas((static_cast<float>(x) + 0.5f) * sx, (static_cast<float>(y) + 0.5f) * sy);
 }
 
+void SdlWindow::SettlePlace() {
+  // The frame arrives a few events after the window: once it is known (or clearly never comes),
+  // check where the drawing area landed and put it right once. SDL's own move counts the frame.
+  constexpr int kPollsToWait = 30;
+  if (!place_ || !window_) return;
+  int top = 0, left = 0;
+  const bool framed = SDL_GetWindowBordersSize(window_.get(), &top, &left, nullptr, nullptr) == 0 && (top > 0 || left > 0);
+  if (!framed && ++place_->polls < kPollsToWait) return;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_.get(), &x, &y);
+  if ((x != place_->x || y != place_->y) && !fullscreen()) SDL_SetWindowPosition(window_.get(), place_->x, place_->y);
+  place_.reset();
+}
+
 bool SdlWindow::Poll(Input& input) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(e, input);
+  SettlePlace();
   input.altHeld = (SDL_GetModState() & KMOD_ALT) != 0;
   return !quit_;
 }
@@ -174,6 +197,9 @@ void SdlWindow::Handle(const SDL_Event& e, Input& input) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
+#if defined(__EMSCRIPTEN__)
+        case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;  // the page's tab is in the background
+#endif
         case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
         default: break;
@@ -231,6 +257,7 @@ WindowGeometry SdlWindow::geometry() const {
   if (!window_) return g;
   SDL_GetWindowPosition(window_.get(), &g.x, &g.y);
   SDL_GetWindowSize(window_.get(), &g.width, &g.height);
+  if (SDL_GetWindowBordersSize(window_.get(), &g.frameTop, &g.frameLeft, nullptr, nullptr) != 0) g.frameTop = g.frameLeft = 0;
   g.fullscreen = fullscreen();
   return g;
 }

@@ -22,7 +22,10 @@ class SceneRenderer;
 
 struct WindowOptions {
   int width = 450, height = 800;  // window points (the drawable may be larger on HiDPI screens)
-  std::optional<int> x, y;        // unset: centred
+  std::optional<int> x, y;        // unset: centred; the place of the drawing area, as geometry() says
+  // The window manager's frame around the drawing area, as geometry() said last time: a new window
+  // is placed by its frame, so without these it would land one frame lower at every launch.
+  int frameLeft = 0, frameTop = 0;
   bool fullscreen = false;
   bool vsync = true;
   std::string title = "Tile Rescue";
@@ -31,7 +34,8 @@ struct WindowOptions {
 };
 
 struct WindowGeometry {
-  int x = 0, y = 0, width = 0, height = 0;  // window points
+  int x = 0, y = 0, width = 0, height = 0;  // window points, of the drawing area
+  int frameLeft = 0, frameTop = 0;          // the window manager's frame (0 when there is none)
   bool fullscreen = false;
 };
 
@@ -76,6 +80,7 @@ class SdlWindow {
   std::optional<Vec2> PointToCanvas(int x, int y) const;
   void SetIcon(const std::string& picture, const FontPaths& fonts);
   void Handle(const SDL_Event& event, Input& input);
+  void SettlePlace();
 
   const Resources& resources_;
   std::shared_ptr<SdlSystem> system_;
@@ -90,6 +95,12 @@ class SdlWindow {
   bool quit_ = false;
   bool minimized_ = false;
   bool focused_ = true;
+  // Where the drawing area must end up once the window manager has framed the new window.
+  struct PendingPlace {
+    int x = 0, y = 0;
+    int polls = 0;
+  };
+  std::optional<PendingPlace> place_;
 };
 
 }  // namespace tr::sdl

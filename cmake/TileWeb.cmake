@@ -1,0 +1,65 @@
+# The browser build (configured with emcmake by scripts/web/build.sh). The game's targets are the
+# desktop's; this adds what Emscripten 3.1.6 needs around them:
+#  - the static SDL helper packages export only their "-static" targets: the usual names point there;
+#  - FreeType's imported target lacks its own PNG and zlib;
+#  - libc++ 13's gaps are filled by a header included before every C++ file;
+#  - C++ exceptions are caught only when compiled and linked with -fexceptions;
+#  - tile-rescue becomes tile-rescue.js + tile-rescue.wasm, with the page's hooks.
+set(TILE_BUILD_TESTS OFF CACHE BOOL "Build the tests" FORCE)
+set(TILE_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
+set(TILE_FUZZ OFF CACHE BOOL "Build the libFuzzer targets (clang only)" FORCE)
+
+set(TILE_WEB_DIR ${CMAKE_CURRENT_LIST_DIR}/../web)
+get_filename_component(TILE_WEB_DIR ${TILE_WEB_DIR} ABSOLUTE)
+
+# CMake knows no whole-archive link for this platform; wasm-ld takes the usual flags.
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+
+foreach(lib SDL2_ttf SDL2_mixer SDL2_image)
+  if(NOT TARGET ${lib}::${lib})
+    add_library(${lib}::${lib} INTERFACE IMPORTED)
+    set_target_properties(${lib}::${lib} PROPERTIES INTERFACE_LINK_LIBRARIES ${lib}::${lib}-static)
+  endif()
+endforeach()
+
+# <coroutine> does not exist in libc++ 13: an empty one on the include path lets the game's
+# include stand; the compatibility header has already brought the names in.
+set(TILE_WEB_COMPAT_DIR ${CMAKE_BINARY_DIR}/libcxx13)
+file(WRITE ${TILE_WEB_COMPAT_DIR}/coroutine
+     "// libc++ 13 has <experimental/coroutine> only: see src/platform/sdl/web/Libcxx13Compat.h\n#pragma once\n")
+add_compile_options(-fexceptions
+  "$<$<COMPILE_LANGUAGE:CXX>:-include${CMAKE_SOURCE_DIR}/src/platform/sdl/web/Libcxx13Compat.h>")
+include_directories(BEFORE SYSTEM ${TILE_WEB_COMPAT_DIR})
+# clang 14 warns on every co_await that the experimental types are going away: they are what
+# libc++ 13 has.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+add_link_options(-fexceptions)
+
+# The JS helpers SDL2 calls but does not pull in itself. (A "$" in a link flag would be eaten by
+# the generator's shell, hence the file.)
+file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+
+function(tile_web_link)
+  if(NOT TARGET tile-rescue)
+    message(FATAL_ERROR "the web build expects the game's program target tile-rescue")
+  endif()
+  find_package(PNG REQUIRED)
+  set_target_properties(tile-rescue PROPERTIES SUFFIX ".js")
+  target_link_libraries(tile-rescue PRIVATE PNG::PNG)
+  set(pre ${TILE_WEB_DIR}/module.js)
+  target_link_options(tile-rescue PRIVATE
+    -sUSE_SDL=0
+    -sALLOW_MEMORY_GROWTH=1
+    -sINITIAL_MEMORY=64MB
+    # The files come in a package of their own (tile-rescue.data), loaded beside the program.
+    -sFORCE_FILESYSTEM=1
+    -lidbfs.js
+    -sENVIRONMENT=web
+    "SHELL:--pre-js ${pre}"
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
+    -sEXPORTED_FUNCTIONS=_main,_tile_web_state,_tile_web_locate
+    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
+  set_property(TARGET tile-rescue APPEND PROPERTY LINK_DEPENDS ${pre})
+endfunction()
+cmake_language(DEFER CALL tile_web_link)

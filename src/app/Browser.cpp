@@ -1,0 +1,195 @@
+// The browser run: the same fixed 1/60 s steps as the window, one pass per animation frame, and
+// the page's hooks. Only the WebAssembly build compiles it.
+#if defined(__EMSCRIPTEN__)
+#include "app/Browser.h"
+
+#include <emscripten.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "ads/AdMob.h"
+#include "app/GameApp.h"
+#include "app/StateDump.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/ScriptRunner.h"
+#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/SdlAudioDevice.h"
+#include "platform/sdl/SdlWindow.h"
+
+// What the page is told (web/module.js and web/page.js define the receivers).
+EM_JS(void, tile_web_saves_changed, (), { if (Module['syncSaves']) Module['syncSaves'](); });
+EM_JS(void, tile_web_first_frame, (), { if (Module['onFirstFrame']) Module['onFirstFrame'](); });
+EM_JS(void, tile_web_closed, (), { if (Module['onClosed']) Module['onClosed'](); });
+
+namespace tr {
+
+namespace {
+constexpr double kStep = 1.0 / 60.0;
+constexpr int kMaxStepsPerFrame = 6;  // after a stall (a hidden tab), catch up at most 0.1 s
+
+// A digest of the save folder (names and bytes of its files): when it changes, a save was made
+// and is written through to the browser's storage. The folder is in memory and holds a few
+// small records, so reading it every frame costs next to nothing; file times there only count
+// whole seconds.
+uint64_t FolderDigest(const std::filesystem::path& dir) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 1099511628211ull;
+  };
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    const std::string name = entry.path().filename().string();
+    mix(name.data(), name.size() + 1);
+    std::ifstream in(entry.path(), std::ios::binary);
+    char buf[4096];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) mix(buf, static_cast<size_t>(in.gcount()));
+  }
+  return h;
+}
+
+struct BrowserRun {
+  explicit BrowserRun(std::unique_ptr<Engine> e) : engine(std::move(e)), window(engine->resources()), runner(*engine, kStep) {}
+  std::unique_ptr<Engine> engine;
+  sdl::SdlWindow window;
+  std::unique_ptr<AudioDevice> audio;
+  ScriptRunner runner;  // answers the page's state() as a script's `state` line
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  double pending = 0;
+  uint64_t savedDigest = 0;
+  bool drawn = false;
+  bool capturing = false;
+  std::string answer;  // the text last handed to the page
+};
+
+// Everything one pass touches outlives main: the browser calls the loop after main returned.
+BrowserRun* gRun = nullptr;
+
+void WriteThroughSaves(BrowserRun& run) {
+  const uint64_t digest = FolderDigest(run.engine->saves().dir());
+  if (digest == run.savedDigest) return;
+  run.savedDigest = digest;
+  tile_web_saves_changed();
+}
+
+void Close(BrowserRun& run) {
+  emscripten_cancel_main_loop();
+  WriteThroughSaves(run);
+  run.engine->SetAudioDevice(nullptr);
+  run.audio.reset();
+  Log::Info("the game was closed");
+  tile_web_closed();
+}
+
+void Pass() {
+  BrowserRun& run = *gRun;
+  Engine& engine = *run.engine;
+  if (!run.window.Poll(engine.input()) || engine.quitRequested()) {
+    Close(run);
+    return;
+  }
+  // A hidden page or a window without focus: time stands still, as on the desktop.
+  engine.SetPaused(run.window.minimized() || !run.window.focused());
+  const auto now = std::chrono::steady_clock::now();
+  run.pending += std::min(0.1, std::chrono::duration<double>(now - run.last).count());
+  run.last = now;
+  int steps = 0;
+  while (run.pending >= kStep && steps < kMaxStepsPerFrame) {
+    engine.Frame(static_cast<float>(kStep));
+    run.pending -= kStep;
+    ++steps;
+  }
+  if (steps == kMaxStepsPerFrame) run.pending = 0;
+  if (engine.paused()) {
+    engine.input().ClearFrame();
+  } else {
+    run.window.renderer().Render(engine.root());
+    run.window.Present();
+    if (!run.drawn) {
+      run.drawn = true;
+      tile_web_first_frame();
+    }
+  }
+  WriteThroughSaves(run);
+}
+}  // namespace
+
+int RunInBrowser(std::unique_ptr<Engine> engine, const Options&) {
+  gRun = new BrowserRun(std::move(engine));
+  BrowserRun& run = *gRun;
+  run.engine->resources().Init();
+  // The browser paces the frames (one pass per animation frame): no waiting in Present.
+  sdl::WindowOptions window;
+  window.vsync = false;
+  if (!run.window.Open(window)) {
+    std::cerr << "the game cannot draw in this browser (see the log)" << std::endl;
+    return 1;
+  }
+  run.audio = sdl::OpenAudioDevice();
+  run.engine->SetAudioDevice(run.audio.get());
+  AdMob::SetDensityProvider([] { return gRun->window.Dpi(); });
+  BootGame(*run.engine);
+  AddGameCommands(run.runner);
+  // What was read from the storage is what is there already.
+  run.savedDigest = FolderDigest(run.engine->saves().dir());
+  // Never returns: the browser calls Pass once per animation frame from now on.
+  emscripten_set_main_loop(Pass, 0, 1);
+  return 0;
+}
+
+}  // namespace tr
+
+extern "C" {
+
+// window.tileRescue.state(): the text of a script's `state` line. Its "log" holds the lines
+// since the previous call (none before the first).
+EMSCRIPTEN_KEEPALIVE const char* tile_web_state() {
+  using namespace tr;
+  if (!gRun) return "";
+  if (!gRun->capturing) {
+    Log::SetCapture(true);
+    gRun->capturing = true;
+  }
+  std::ostringstream out;
+  gRun->runner.Execute("state", out);
+  gRun->answer = out.str();
+  while (!gRun->answer.empty() && gRun->answer.back() == '\n') gRun->answer.pop_back();
+  return gRun->answer.c_str();
+}
+
+// window.tileRescue.locate(target): where a node's centre is on the canvas, in canvas element
+// pixels, as {"x", "y", "width", "height"} (the last two: the canvas element's pixels), or
+// {"error"}. A target is a script's node path ("RemoveGameMainPanel/Start_Button") or
+// "piece board|hard|held|slot INDEX".
+EMSCRIPTEN_KEEPALIVE const char* tile_web_locate(const char* target) {
+  using namespace tr;
+  if (!gRun) return "";
+  std::string error;
+  Node* node = nullptr;
+  const auto words = SplitWords(target ? target : "");
+  if (words.size() == 3 && words[0] == "piece")
+    node = FindPieceNode({words[1], words[2]}, &error);
+  else
+    node = gRun->runner.ResolvePath(target ? target : "", &error);
+  nlohmann::json answer;
+  if (!node) {
+    answer["error"] = error;
+  } else {
+    const Vec2 size = node->Size();
+    const Vec2 centre{(0.5f - node->rect.pivot.x) * size.x, (0.5f - node->rect.pivot.y) * size.y};
+    int w = 0, h = 0;
+    gRun->window.DrawableSize(&w, &h);
+    const Vec2 p = sdl::Letterbox::Fit(w, h).ToPixel(node->WorldMatrix().Apply(centre));
+    answer = {{"x", p.x}, {"y", p.y}, {"width", w}, {"height", h}};
+  }
+  gRun->answer = answer.dump();
+  return gRun->answer.c_str();
+}
+
+}  // extern "C"
+
+#endif
