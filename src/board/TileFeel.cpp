@@ -78,7 +78,7 @@ Node* Ghost(Node* area, Node* tile) {
 
 void Burst(Node* area, Vec2 at, const std::string& picture, int combo) {
   BurstStyle style;
-  style.count = 36;
+  style.count = 24;
   style.sprites = {"Ui/Circle", "Ui/Star", "Ui/Diamond"};
   style.colors = {Color{1, 1, 1, 1}, Color{1, 0.85f, 0.35f, 1}};
   if (const ArtEntry* art = Engine::Current().resources().art().Find(picture))
@@ -88,21 +88,21 @@ void Burst(Node* area, Vec2 at, const std::string& picture, int combo) {
   style.sizeMin = 11;
   style.sizeMax = 24;
   style.lifeMin = 0.5f;
-  style.lifeMax = 0.9f;
+  style.lifeMax = 0.75f;
   style.gravity = 650;
   style.drag = 1.6f;
   ParticleBurst::Spawn(area, at, style);
 
   // A ring that flashes out from the burst.
   Node* ring = area->CreateChild("TripleRing");
-  ring->rect.sizeDelta = {130, 130};
+  ring->rect.sizeDelta = {100, 100};
   ring->SetWorldPosition(at);
   ring->rect.localScale = {0.3f, 0.3f, 1};
   auto* img = ring->AddComponent<Image>();
   img->sprite = "Ui/Ring";
   img->color = Color{1, 0.95f, 0.7f, 0.9f};
   img->raycastTarget = false;
-  DOScale(ring, 1.5f, 0.3f);
+  DOScale(ring, 1.4f, 0.3f);
   NodeRef ringRef(ring);
   DOColor(img, Color{1, 0.95f, 0.7f, 0}, 0.3f)->OnComplete([ringRef] {
     if (Node* n = ringRef.get()) n->Destroy();

@@ -30,8 +30,9 @@ void FloatingText::Update(float dt) {
   const float t = std::clamp(age_ / std::max(0.01f, style_.life), 0.f, 1.f);
   Node* n = node();
   n->rect.anchoredPosition = start_ + Vec2{0, style_.rise * Evaluate(Ease::OutCubic, t)};
-  // The pop settles within the first fifth of the life.
-  const float s = Lerp(style_.pop, 1.f, Evaluate(Ease::OutBack, std::min(1.f, t * 5)));
+  // The pop is one step, big for the first tenth of the life, then the text's own size: a text
+  // drawn at a new size is rasterised anew, and a smooth settle would do that every frame.
+  const float s = t < 0.1f ? style_.pop : 1.f;
   n->rect.localScale = {s, s, 1};
   const float fade = t <= style_.hold ? 1.f : 1 - (t - style_.hold) / std::max(0.01f, 1 - style_.hold);
   // Only the fill's alpha fades: it tints the drawn text, while the outline is baked into the

@@ -18,7 +18,7 @@ struct FloatStyle {
   float rise = 70;     // units risen over the whole life
   float life = 0.9f;   // seconds
   float hold = 0.45f;  // share of the life at full opacity
-  float pop = 1.4f;    // starting scale, settling to 1
+  float pop = 1.3f;    // the scale for the first tenth of the life
 };
 
 class FloatingText : public Component {
