@@ -1,13 +1,15 @@
 // The game's heaviest scene: level 2 with the largest pile (330 pieces), both hard stacks, 12 pets
 // and 40 projectiles in flight. One headless frame of it; one offscreen render of it standing
 // still, the same drawn item by item (no cache), and frames with their renders while the pets
-// bob and the shots fly.
+// bob and the shots fly. Then the same pile lost (the tray full) and the battle fought over it:
+// frames with their renders as the fight runs.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 
 #include "app/GameApp.h"
+#include "battle/RemoveGamePet.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -77,6 +79,25 @@ class HeavyScene {
       shot->SetWorldPosition(from->WorldPosition());
     }
   }
+  // The puzzle lost with everything on the board (every tile locked, as a full tray leaves it),
+  // the battle started and fought until every unit shoots. Nobody falls: the fight stays busy.
+  void IntoBattle() {
+    auto* gm = RemoveGameManager::Instance();
+    for (auto* list : {&gm->PieceItemList, &gm->HardItemList})
+      for (auto& r : *list) r->CanOnClick = false;
+    gm->PassLevel = false;
+    StartRoutine(gm->node(), gm->StartBattle());
+    for (int i = 0; i < 60 * 5; ++i) {
+      Immortal();
+      engine_->Frame(kStep);
+    }
+  }
+  void Immortal() {
+    auto* gm = RemoveGameManager::Instance();
+    for (auto& p : gm->PetObjList)
+      if (auto* unit = p.get()->GetComponent<RemoveGamePet>()) unit->Hp = 1e9f;
+    if (auto* boss = gm->Boss.get()->GetComponent<RemoveGamePet>()) boss->Hp = boss->MaxHp = 1e9f;
+  }
   Engine& engine() { return *engine_; }
   size_t pieces() const { return pieces_; }
 
@@ -137,6 +158,48 @@ BENCHMARK(BM_Level2FrameAndRender)->Unit(benchmark::kMillisecond);
 
 void BM_Level2FrameAndRenderUncached(benchmark::State& state) { Level2Render(state, false, true); }
 BENCHMARK(BM_Level2FrameAndRenderUncached)->Unit(benchmark::kMillisecond);
+
+void BM_Level2BattleFrameAndRender(benchmark::State& state) {
+  HeavyScene scene;
+  scene.IntoBattle();
+  auto renderer = sdl::CreateOffscreenRenderer(scene.engine().resources());
+  if (!renderer) {
+    state.SkipWithError("no offscreen renderer");
+    return;
+  }
+  for (auto _ : state) {
+    scene.Immortal();
+    scene.TopUpProjectiles();
+    scene.engine().Frame(kStep);
+    renderer->Render(scene.engine().root());
+  }
+  state.counters["tweens"] = static_cast<double>(scene.engine().tweens().ActiveCount());
+  CacheCounters(state, *renderer);
+}
+BENCHMARK(BM_Level2BattleFrameAndRender)->Unit(benchmark::kMillisecond);
+
+// The main screen as a window shows it: its clouds, bird and pulsing button move every frame.
+void BM_MainScreenFrameAndRender(benchmark::State& state) {
+  Log::SetEcho(false);
+  const auto dir = std::filesystem::temp_directory_path() / "tile-rescue-bench-main";
+  std::filesystem::remove_all(dir);
+  Engine engine(EngineConfig{TILE_ASSET_DIR, dir, 1});
+  BootGame(engine);
+  for (int i = 0; i < 60; ++i) engine.Frame(kStep);
+  auto renderer = sdl::CreateOffscreenRenderer(engine.resources(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  if (!renderer) {
+    state.SkipWithError("no offscreen renderer");
+    return;
+  }
+  for (auto _ : state) {
+    engine.Frame(kStep);
+    renderer->Render(engine.root());
+  }
+  CacheCounters(state, *renderer);
+  renderer.reset();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_MainScreenFrameAndRender)->Args({450, 800})->Args({720, 1280})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tr

@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "screens/GameManager.h"
 #include "screens/RemoveGameMainPanel.h"
+#include "screens/ScreenComponents.h"
 
 namespace tr {
 
@@ -13,6 +14,7 @@ void RegisterGameComponents() {
   RegisterComponent<Piece>("Piece");
   RegisterComponent<LevelItmeData>("LevelItmeData");
   RegisterBattleComponents();
+  RegisterScreenComponents();
 }
 
 GameManager* BootGame(Engine& engine) {

@@ -1,6 +1,7 @@
 #include "battle/BattleComponents.h"
 
 #include "battle/Bullet.h"
+#include "battle/BulletTrail.h"
 #include "battle/CommonController.h"
 #include "battle/EffectController.h"
 #include "battle/PerformItem.h"
@@ -11,6 +12,7 @@ namespace tr {
 void RegisterBattleComponents() {
   RegisterComponent<RemoveGamePet>("RemoveGamePet");
   RegisterComponent<Bullet>("Bullet");
+  RegisterComponent<BulletTrail>("BulletTrail");
   RegisterComponent<EffectController>("EffectController");
   RegisterComponent<CommonController>("CommonController");
   RegisterComponent<PerformItem>("PerformItem");

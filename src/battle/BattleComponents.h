@@ -3,8 +3,9 @@
 
 namespace tr {
 
-// "RemoveGamePet", "Bullet", "EffectController", "CommonController", "PerformItem". Call once at
-// start-up, before any layout that uses them is instantiated; calling again is harmless.
+// "RemoveGamePet", "Bullet", "BulletTrail", "EffectController", "CommonController", "PerformItem".
+// Call once at start-up, before any layout that uses them is instantiated; calling again is
+// harmless.
 void RegisterBattleComponents();
 
 }  // namespace tr

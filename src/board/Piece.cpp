@@ -141,6 +141,7 @@ void Piece::UseProp() {
 }
 
 void Piece::OnDestroy() {
+  if (Swept) return;
   const PlayField* field = PlayField::Current();
   Node* fxArea = field ? field->EffectArea.get() : nullptr;
   for (Node* n = fxArea; n; n = n->parent())

@@ -93,7 +93,7 @@ class RemoveGameManager : public Component, public PlayField {
 
   // Bookkeeping for the debug checks: which game start dealt the board, whether ClearData has
   // dropped it since, and the records that left in triples.
-  uint64_t boardGeneration() const { return boardGeneration_; }
+  uint64_t boardGeneration() const { return Round; }
   bool boardCleared() const { return boardCleared_; }
   const std::vector<PieceItemPtr>& removedInTriples() const { return removedInTriples_; }
 
@@ -107,7 +107,6 @@ class RemoveGameManager : public Component, public PlayField {
   bool battleDecided_ = false;
   bool trayFilled_ = false;
   RoutineHandle battleRoutine_;
-  uint64_t boardGeneration_ = 0;
   bool boardCleared_ = false;
   std::vector<PieceItemPtr> removedInTriples_;
   RoutineHandle level2Routine_;

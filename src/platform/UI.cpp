@@ -4,9 +4,15 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/ColorFlash.h"
+#include "platform/Confetti.h"
+#include "platform/DepthSort.h"
 #include "platform/Engine.h"
+#include "platform/FadeGroup.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
+#include "platform/RisingText.h"
+#include "platform/Shake.h"
 
 namespace tr {
 
@@ -193,6 +199,13 @@ void RegisterBuiltinComponents() {
   RegisterComponent<Slider>("Slider");
   RegisterComponent<Text>("Text");
   RegisterComponent<Animation>("Animation");
+  // The small effect components, so that layouts can place them too.
+  RegisterComponent<ColorFlash>("ColorFlash");
+  RegisterComponent<Confetti>("Confetti");
+  RegisterComponent<DepthSort>("DepthSort");
+  RegisterComponent<FadeGroup>("FadeGroup");
+  RegisterComponent<RisingText>("RisingText");
+  RegisterComponent<Shake>("Shake");
 }
 
 }  // namespace tr

@@ -106,7 +106,8 @@ class Animation : public Component {
 
 // Parses "#rrggbb", "#rrggbbaa" or [r,g,b(,a)] (0..1); anything else gives white.
 Color ParseColor(const nlohmann::json& value);
-// Registers the built-in components under their class names.
+// Registers the built-in components (and the small effect components of platform/) under their
+// class names.
 void RegisterBuiltinComponents();
 
 }  // namespace tr

@@ -24,7 +24,7 @@ constexpr Effect kEffects[] = {
     {"tap", 0.6f, true},      {"land", 0.65f, true}, {"triple", 0.6f, true},     {"pop", 0.6f, true},
     {"blocked", 0.55f, true}, {"full", 0.7f, true},  {"heartbeat", 0.45f, false}, {"merge", 0.6f, true},
     {"win", 0.7f, true},      {"lose", 0.7f, true},  {"summon", 0.5f, false},    {"levelup", 0.6f, false},
-    {"shot", 0.5f, false},    {"hit", 0.5f, false},  {"death", 0.5f, false},     {"click", 0.5f, false},
+    {"fanfare", 0.7f, true},  {"shot", 0.5f, false},    {"hit", 0.5f, false},  {"death", 0.5f, false},     {"click", 0.5f, false},
 };
 constexpr float kDuckLevel = 0.5f;  // -6 dB under a ducking effect
 constexpr uint64_t kMinGapFrames = 4;  // a volley of shots sounds as one
@@ -53,6 +53,7 @@ void SoundEffects::Play(std::string_view name) {
   last[std::string(name)] = e->frameCount();
   auto clip = e->resources().LoadAudio("sfx_" + std::string(name));
   if (!clip) return;
+  clip->Synthesise();  // a device set after start-up finds the effects still unmade
   const Effect* fx = Find(name);
   e->audioDevice()->PlaySound(clip, fx ? fx->volume : 0.5f);
   if (fx && fx->ducks) e->audioDevice()->DuckMusic(kDuckLevel, clip->Seconds());
@@ -72,7 +73,8 @@ void SoundEffects::Awake() {
   gEnabled = DesktopSettings::Load().soundEffects;
   // Render every effect now, so the first one played costs nothing.
   if (Engine::Current().audioDevice())
-    for (const Effect& fx : kEffects) Engine::Current().resources().LoadAudio(std::string("sfx_") + fx.name);
+    for (const Effect& fx : kEffects)
+      if (auto clip = Engine::Current().resources().LoadAudio(std::string("sfx_") + fx.name)) clip->Synthesise();
   auto& bus = Engine::Current().bus();
   bus.Subscribe<RemoveGameMovePieceItem>(node(), [](const RemoveGameMovePieceItem&) { Play("tap"); });
   bus.Subscribe<RemoveGameRefreshPetLevel>(node(), [](const RemoveGameRefreshPetLevel&) { Play("merge"); });

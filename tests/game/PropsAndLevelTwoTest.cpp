@@ -1,4 +1,5 @@
 // The props and the level-2 deal, through the real game.
+#include <cmath>
 #include <map>
 
 #include "GameFixture.h"
@@ -82,6 +83,28 @@ TEST_F(PropsTest, RemoveWithOnePieceAndWithFive) {
   EXPECT_EQ(gm()->PetItemList.size(), 1u);
 }
 
+// The removed pieces leave for the holding row from where they are: a piece still flying to the
+// bar turns straight there, without a frame back on its way to the bar.
+TEST_F(PropsTest, RemoveDuringAFlightGoesStraightToTheHoldingRow) {
+  StartGame();
+  Earn();
+  PickPictures({4, 5});
+  Run("frames 3");
+  Node* flying = gm()->RemoveObjList[1].get();
+  ASSERT_TRUE(flying);
+  std::vector<Vec2> path{flying->WorldPosition()};
+  Run("tap RemoveGamePanel/RemoveProp");
+  for (int f = 0; f < 45; ++f) {
+    Run("frames 1");
+    path.push_back(flying->WorldPosition());
+  }
+  const Vec2 end = path.back();
+  auto dist = [&](Vec2 p) { return std::hypot(p.x - end.x, p.y - end.y); };
+  for (size_t i = 1; i < path.size(); ++i)
+    EXPECT_LE(dist(path[i]), dist(path[i - 1]) + 0.01f) << "frame " << i << " moves away from the holding row";
+  EXPECT_FLOAT_EQ(flying->rect.anchoredPosition.x, 0.f) << "second place of the holding row";
+}
+
 TEST_F(PropsTest, UndoSendsTheLatestPickStillInTheBarBackWhereItLay) {
   StartGame();
   auto& list = gm()->PieceItemList;
@@ -143,6 +166,52 @@ TEST_F(PropsTest, UndoReturnsAPieceToItsPlaceAndCoversWhatLiesBelow) {
   EXPECT_TRUE(Slots().empty());
 }
 
+// Undo puts the piece back into its layer's place in the draw order: over the pieces it lies on,
+// under those that lie on it, on level 1 and in a level-2 pile where a piece of the same parity
+// two layers up lies on it without covering it.
+TEST_F(PropsTest, UndoneTileDrawsBetweenTheLayersBelowAndAboveIt) {
+  // Of two board pieces whose squares overlap, the higher layer is drawn later.
+  auto expectLayersInDrawOrder = [&] {
+    auto& tiles = gm()->MainArea.get()->children();
+    for (size_t i = 0; i < tiles.size(); ++i)
+      for (size_t j = i + 1; j < tiles.size(); ++j) {
+        auto a = tiles[i]->GetComponent<Piece>()->PieceItem, b = tiles[j]->GetComponent<Piece>()->PieceItem;
+        Vec2 d = tiles[i]->rect.anchoredPosition - tiles[j]->rect.anchoredPosition;
+        if (std::abs(d.x) < 77 && std::abs(d.y) < 77.5f) {
+          EXPECT_LT(a->z, b->z) << "(" << a->x << "," << a->y << "," << a->z << ") draws over (" << b->x << "," << b->y << "," << b->z << ")";
+        }
+      }
+  };
+  StartGame();
+  PieceItemPtr top;
+  for (auto& r : gm()->PieceItemList)
+    if (r->x == 0 && r->y == 0 && r->z == 2) top = r;
+  ASSERT_TRUE(top);
+  TapTile(top);
+  ASSERT_EQ(Slots().size(), 1u);
+  Run("wait 0.6\ntap RemoveGamePanel/RevocationProp\nwait 0.6");
+  ASSERT_TRUE(Slots().empty());
+  expectLayersInDrawOrder();
+
+  Run("tap RemoveGamePanel/Setting_Button\ntap RemoveGameSettingPanel/ReStart_Button\nframes 1");
+  gm()->ClearData();
+  Run("frames 1");
+  auto* panel = engine().panels().Get<RemoveGamePanel>();
+  panel->CreatePiece(panel->MainArea, PieceType::Level_2_Normal, 2, 0, 0, 0);
+  auto middle = panel->CreatePiece(panel->MainArea, PieceType::Level_2_Normal, 2, 0, 0, 1);
+  panel->CreatePiece(panel->MainArea, PieceType::Level_2_Normal, 2, 0, 0, 3);
+  engine().bus().Send(RemoveGameRefreshPieceItem{});
+  Run("frames 1");
+  ASSERT_TRUE(middle->CanMove) << "the piece two layers up has the same parity";
+  // It is free but hidden under that piece, so no tap of a player reaches it: pressed directly.
+  auto at = std::find(gm()->PieceItemList.begin(), gm()->PieceItemList.end(), middle) - gm()->PieceItemList.begin();
+  Run("tap-piece board " + std::to_string(at));
+  ASSERT_EQ(Slots().size(), 1u);
+  Run("wait 0.6\ntap RemoveGamePanel/RevocationProp\nwait 0.6");
+  ASSERT_TRUE(Slots().empty());
+  expectLayersInDrawOrder();
+}
+
 TEST_F(PropsTest, NoPropActsWithAnEmptyBarExceptShuffleAndNoneInTheBattle) {
   StartGame();
   Earn();
@@ -202,6 +271,40 @@ TEST_F(PropsTest, ShuffleKeepsTheBoardAndTheStacksApart) {
   s = State();
   EXPECT_EQ(multiset(s["board"]), board);
   EXPECT_EQ(multiset(s["hard"]), hard);
+}
+
+// The level-2 cover test, one higher piece at a time: a piece is covered by a piece of a higher
+// layer of the other parity on one of the four cells half a pitch away (left and down of an even
+// layer's cell, right and up of an odd one's), never by one of the same parity or a lower one.
+TEST_F(PropsTest, LevelTwoPieceIsCoveredOnlyByTheFourCellsOfAHigherLayerOfTheOtherParity) {
+  StartGame();
+  auto* panel = engine().panels().Get<RemoveGamePanel>();
+  ASSERT_TRUE(panel);
+  struct Case {
+    int z;           // of the piece at (0, 0)
+    int ox, oy, oz;  // the other piece
+    bool covered;
+  };
+  const Case cases[] = {
+      {2, 0, 0, 3, true},   {2, -1, 0, 3, true},  {2, 0, -1, 3, true},  {2, -1, -1, 3, true},
+      {2, 1, 0, 3, false},  {2, 0, 1, 3, false},  {2, -2, 0, 3, false}, {2, -1, 1, 3, false},
+      {2, 0, 0, 5, true},   {2, 0, 0, 4, false},  {2, 0, 0, 1, false},  {3, 0, 0, 4, true},
+      {3, 1, 0, 4, true},   {3, 0, 1, 4, true},   {3, 1, 1, 4, true},   {3, -1, 0, 4, false},
+      {3, 0, -1, 4, false}, {3, 1, -1, 4, false}, {3, 0, 0, 5, false},  {3, 0, 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("piece z " + std::to_string(c.z) + ", other at (" + std::to_string(c.ox) + ", " + std::to_string(c.oy) + ", " +
+                 std::to_string(c.oz) + ")");
+    gm()->ClearData();
+    Run("frames 1");
+    auto piece = panel->CreatePiece(panel->MainArea, PieceType::Level_2_Normal, 2, 0, 0, c.z);
+    auto other = panel->CreatePiece(panel->MainArea, PieceType::Level_2_Normal, 2, c.ox, c.oy, c.oz);
+    engine().bus().Send(RemoveGameRefreshPieceItem{});
+    EXPECT_EQ(piece->CanMove, !c.covered);
+    if (c.oz > c.z) {
+      EXPECT_TRUE(other->CanMove) << "nothing lies over the other";
+    }
+  }
 }
 
 TEST_F(PropsTest, LevelTwoDealHoldsItsInvariantsOverManySeeds) {

@@ -141,6 +141,58 @@ TEST_F(TweenTest, TweenStartedInACompletionBeginsWhereThePreviousEnded) {
   EXPECT_EQ(X(), 200);
 }
 
+// A chain of zero-length tweens, each started in the completion of the one before, runs to its
+// end in the frame the first tween completes: a tween started in a callback steps at once.
+TEST_F(TweenTest, TweensStartedInACompletionTakeTheirFirstStepInThatFrame) {
+  int frame = 0;
+  std::vector<int> completedOn;
+  DOAnchorPos(node_, {100, 0}, 0.5f)->OnComplete([&] {
+    completedOn.push_back(frame);
+    DOScale(node_, 2.f, 0)->OnComplete([&] {
+      completedOn.push_back(frame);
+      DOAnchorPos(node_, {300, 0}, 0)->OnComplete([&] { completedOn.push_back(frame); });
+    });
+  });
+  for (frame = 1; frame <= 30; ++frame) Step();
+  EXPECT_EQ(completedOn, (std::vector<int>{30, 30, 30}));
+  EXPECT_EQ(node_->rect.localScale.x, 2);
+  EXPECT_EQ(X(), 300);
+}
+
+// Loops that do not fit the frame step: the time past the end of one loop counts towards the
+// next, so the loops take their total time, not a whole number of frames each.
+TEST_F(TweenTest, TimePastTheEndOfALoopCarriesIntoTheNext) {
+  struct Case {
+    const char* name;
+    float duration;
+    int loops;
+    LoopType type;
+    int frames;     // frames to complete: the whole time rounded up to a frame
+    float xFrame8;  // the position after 8 frames (linear ease), if still running
+    float xEnd;
+  };
+  const Case cases[] = {
+      {"restart", 0.105f, 6, LoopType::Restart, 38, 100 * (8 / 60.f - 0.105f) / 0.105f, 100},
+      {"yoyo", 0.105f, 6, LoopType::Yoyo, 38, 100 * (1 - (8 / 60.f - 0.105f) / 0.105f), 0},
+      {"several loops in one frame", 0.004f, 4, LoopType::Restart, 1, 0, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    node_->rect.anchoredPosition = {};
+    TweenHandle t = DOAnchorPos(node_, {100, 0}, c.duration);
+    t->SetEase(Ease::Linear)->SetLoops(c.loops, c.type);
+    int frames = 0;
+    float xFrame8 = 0;
+    while (!t->IsComplete() && frames < 100) {
+      Step();
+      if (++frames == 8) xFrame8 = X();
+    }
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_NEAR(xFrame8, c.xFrame8, 0.01);
+    EXPECT_EQ(X(), c.xEnd);
+  }
+}
+
 TEST_F(TweenTest, KillStopsWithoutTheCompletion) {
   int completions = 0;
   TweenHandle t = DOAnchorPos(node_, {100, 0}, 0.5f);

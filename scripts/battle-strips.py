@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Screenshot strips of the battle: the arena growing, pets firing, hits, the boss beaten across
+the change to level 2, and a won game. Drives the headless game through `--script -`.
+
+  scripts/battle-strips.py build/tile-rescue docs/screenshots
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+class Game:
+    def __init__(self, exe, seed, save):
+        self.p = subprocess.Popen([exe, '--headless', '--seed', str(seed), '--save-dir', save, '--script', '-'],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  text=True, bufsize=1)
+
+    def cmd(self, line):
+        self.p.stdin.write(line + '\n')
+        self.p.stdin.flush()
+
+    def state(self):
+        self.cmd('state')
+        while True:
+            line = self.p.stdout.readline()
+            if not line:
+                raise SystemExit('the game ended early')
+            if line.startswith('{'):
+                return json.loads(line)
+
+    def close(self):
+        self.p.stdin.close()
+        self.p.wait()
+
+
+def play_puzzle(g, keep_one_free=False):
+    """Greedy picks until the phase leaves Common: the tile whose picture the tray holds most of."""
+    for _ in range(600):
+        s = g.state()
+        if s['phase'] != 'Common':
+            return s
+        tray = {}
+        for image in s['slots']:
+            tray[image] = tray.get(image, 0) + 1
+        best, score = None, -1
+        for where in ('board', 'hard'):
+            for i, r in enumerate(s[where]):
+                if r['canMove'] and r['canOnClick'] and tray.get(r['image'], 0) > score:
+                    best, score = (where, i), tray.get(r['image'], 0)
+        if best is None:
+            return s
+        g.cmd('tap-piece %s %d' % best)
+        g.cmd('wait 0.12')
+    return g.state()
+
+
+def wait_for(g, test, step=2, limit=3000):
+    for _ in range(limit // step):
+        s = g.state()
+        if test(s):
+            return s
+        g.cmd('frames %d' % step)
+    raise SystemExit('waited too long')
+
+
+def shots(g, tmp, name, moments):
+    """moments: frames to wait before each screenshot."""
+    files = []
+    for i, wait in enumerate(moments):
+        if wait:
+            g.cmd('frames %d' % wait)
+        f = os.path.join(tmp, '%s-%d.png' % (name, i))
+        g.cmd('screenshot ' + f)
+        files.append(f)
+    g.state()  # the screenshots are written once the game answers
+    return files
+
+
+def strip(files, out, width=240):
+    subprocess.run(['convert', *files, '-resize', '%dx' % width, '+append', '-strip',
+                    '-define', 'png:compression-level=9', out], check=True)
+    print(out)
+
+
+def fresh_save(tmp, tag, boss_hp=None):
+    save = os.path.join(tmp, tag)
+    os.makedirs(save)
+    with open(os.path.join(save, 'Settings.json'), 'w') as f:
+        f.write('{"hintShown": true}')
+    if boss_hp is not None:
+        with open(os.path.join(save, 'LocalData.json'), 'w') as f:
+            json.dump({'BossHp': boss_hp, 'BossMaxHp': 550}, f)
+    return save
+
+
+def main():
+    exe, out = sys.argv[1], sys.argv[2]
+    os.makedirs(out, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix='battle-strips-')
+    try:
+        # Level 1 played to a cleared board, the battle, the boss beaten, level 2.
+        g = Game(exe, 3, fresh_save(tmp, 'l1'))
+        g.cmd('frames 2')
+        g.cmd('tap RemoveGameMainPanel/Start_Button')
+        g.cmd('frames 2')
+        play_puzzle(g)
+        strip(shots(g, tmp, 'grow', [0, 8, 8, 12, 40]), os.path.join(out, 'feel-4-arena-grows.png'))
+        g.cmd('wait 2.9')
+        strip(shots(g, tmp, 'fire', [0, 6, 6, 6, 6]), os.path.join(out, 'feel-4-pets-firing.png'))
+        strip(shots(g, tmp, 'hit', [3, 3, 3, 3, 3]), os.path.join(out, 'feel-4-hit-flash-number-shake.png'))
+        wait_for(g, lambda s: s['bossDie'])
+        strip(shots(g, tmp, 'down', [0, 9, 12, 9, 15, 30, 45, 24]), os.path.join(out, 'feel-5-boss-defeated-level-change.png'))
+        g.close()
+
+        # A level-2 boss nearly worn down: the won game.
+        g = Game(exe, 5, fresh_save(tmp, 'l2', boss_hp=4))
+        g.cmd('frames 2')
+        g.cmd('tap RemoveGameMainPanel/Start_Button')
+        g.cmd('frames 2')
+        play_puzzle(g)
+        wait_for(g, lambda s: s['gameLevel'] == 2 and s['phase'] == 'Common')
+        g.cmd('wait 0.3')
+        play_puzzle(g)
+        wait_for(g, lambda s: s['phase'] == 'Battle' and any(p for p in s['pets']))
+        s = wait_for(g, lambda s: s['phase'] != 'Battle')
+        if 'RemoveGameWinPanel' not in s['panels']:
+            raise SystemExit('level 2 was lost; pick another seed')
+        strip(shots(g, tmp, 'win', [0, 8, 10, 12, 20, 40]), os.path.join(out, 'feel-5-win-celebration.png'))
+        g.close()
+    finally:
+        if not os.environ.get('KEEP_FRAMES'):
+            shutil.rmtree(tmp, ignore_errors=True)
+        else:
+            print('frames kept in', tmp)
+
+
+if __name__ == '__main__':
+    main()

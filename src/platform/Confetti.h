@@ -1,0 +1,41 @@
+// A shower of small paper pieces (shapes of the art manifest in bright colours) that fall, sway
+// and spin over its node's rectangle, then destroys the node. With `burst` the pieces fly out of
+// the node's centre instead of raining from its top edge. It draws from a random source of its
+// own (seeded by `seed`), never the game's, so scripted runs and replays stay exact.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Node.h"
+
+namespace tr {
+
+class Confetti : public Component {
+ public:
+  int count = 60;
+  float life = 2.6f;      // seconds until the node is gone; the pieces fade out over the last quarter
+  float gravity = 520;    // units per second squared
+  bool burst = false;
+  float speed = 520;      // burst: the fastest start, units per second
+  float size = 22;        // the largest piece
+  uint64_t seed = 1;
+
+  void Start() override;
+  void Update(float dt) override;
+  size_t pieceCount() const { return pieces_.size(); }
+
+ private:
+  struct Piece {
+    NodeRef node;
+    Vec2 velocity;
+    float spin = 0;   // degrees per second
+    float sway = 0;   // units of sideways drift amplitude
+    float phase = 0;
+  };
+  std::vector<Piece> pieces_;
+  float age_ = 0;
+};
+
+}  // namespace tr

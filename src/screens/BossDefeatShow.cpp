@@ -1,0 +1,185 @@
+#include "screens/BossDefeatShow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/RemoveGameManager.h"
+#include "platform/ColorFlash.h"
+#include "platform/Confetti.h"
+#include "platform/Engine.h"
+#include "platform/FadeGroup.h"
+#include "platform/Tween.h"
+#include "platform/UI.h"
+#include "screens/RemoveGameWinPanel.h"
+#include "sound/SoundEffects.h"
+#include "vocabulary/Messages.h"
+
+namespace tr {
+
+namespace {
+constexpr Vec2 kBannerAt{0, 405};
+constexpr float kBannerPop = 0.28f, kBannerFadeFrom = 1.85f;
+constexpr float kWinDelay = 0.25f, kWinPop = 0.5f, kBackdropFade = 0.5f;
+constexpr Color kFallTint{1, 0.45f, 0.45f, 1};
+constexpr float kBurstTime = 0.4f;
+}  // namespace
+
+void BossDefeatShow::Start() {
+  // Subscribed on the first frame, after the game core: a boss's death is judged by the core
+  // first (bossDie, the level, the win screen), and the show follows what it decided.
+  auto& bus = Engine::Current().bus();
+  bus.Subscribe<RemoveGamePetDie>(node(), [this](const RemoveGamePetDie& m) {
+    if (m.IsBoss) OnBossDown();
+  });
+  bus.Subscribe<RemoveGameStartGame>(node(), [this](const RemoveGameStartGame& m) {
+    shown_ = false;
+    // The banner spans the change to level 2; a new game starts clean.
+    if (m.Level == 1) ClearShow();
+  });
+}
+
+std::vector<Node*> BossDefeatShow::ShowNodes() const {
+  std::vector<Node*> out;
+  for (auto& r : show_)
+    if (Node* n = r.get(); n && !n->IsDestroyPending()) out.push_back(n);
+  return out;
+}
+
+void BossDefeatShow::Keep(Node* n) {
+  std::erase_if(show_, [](const NodeRef& r) { return !r; });
+  show_.push_back(n);
+}
+
+void BossDefeatShow::ClearShow() {
+  for (auto& r : show_)
+    if (Node* n = r.get()) n->Destroy();
+  show_.clear();
+}
+
+void BossDefeatShow::OnBossDown() {
+  if (shown_ || !RemoveGameManager::Exists()) return;
+  auto* gm = RemoveGameManager::Instance();
+  if (!gm->bossDie) return;  // a report the core ignored
+  shown_ = true;
+  if (Node* boss = gm->Boss.get()) Fall(boss);
+  if (gm->GameLevel == 1) {
+    SoundEffects::Play("fanfare");
+    Banner();
+  } else if (UIPanel* win = Engine::Current().panels().Find(RemoveGameWinPanel::Name)) {
+    Celebrate(win);
+  }
+}
+
+void BossDefeatShow::Fall(Node* boss) {
+  auto* picture = boss->GetComponent<Image>();
+  if (!picture) return;
+  Node* n = node()->CreateChild("FallenBoss");
+  // Pivot at the feet, so that it tips over where it stood.
+  const Vec2 size = boss->rect.sizeDelta;
+  n->rect.sizeDelta = size;
+  n->rect.pivot = {0.5f, 0};
+  n->rect.localScale = boss->rect.localScale;
+  n->rect.localEulerAngles = boss->rect.localEulerAngles;
+  const Vec2 at = boss->WorldPosition();
+  const Vec2 feet{at.x, at.y - size.y / 2 * boss->rect.localScale.y};
+  n->SetWorldPosition(feet);
+  auto* image = n->AddComponent<Image>();
+  image->sprite = picture->sprite;
+  image->preserveAspect = picture->preserveAspect;
+  image->raycastTarget = false;
+  n->AddComponent<ColorFlash>()->Flash(kFallTint, 0.12f, 0.25f);
+  const Vec3 turned = n->rect.localEulerAngles;
+  DOCustom(n, kFallTime, [n, image, turned, feet](float t) {
+    n->rect.localEulerAngles = {turned.x, turned.y, turned.z + 80 * t * t};
+    n->SetWorldPosition({feet.x, feet.y - 40 * t * t});
+    image->color.a = t < 0.4f ? 1 : 1 - (t - 0.4f) / 0.6f;
+  })->SetEase(Ease::Linear)->OnComplete([n] { n->Destroy(); });
+  Keep(n);
+  // A flash of light where it stood.
+  Node* burst = node()->CreateChild("FallBurst");
+  burst->rect.sizeDelta = size;
+  burst->SetWorldPosition(at);
+  auto* light = burst->AddComponent<Image>();
+  light->sprite = "Effect/Burst";
+  light->preserveAspect = true;
+  light->raycastTarget = false;
+  DOCustom(burst, kBurstTime, [burst, light](float t) {
+    const float s = Lerp(0.4f, 1.5f, t);
+    burst->rect.localScale = {s, s, 1};
+    light->color.a = 1 - t * t;
+  })->OnComplete([burst] { burst->Destroy(); });
+  Keep(burst);
+}
+
+void BossDefeatShow::Banner() {
+  Node* banner = loader_.Instantiate("bossdefeatbanner", node());
+  if (!banner) return;
+  banner->SetWorldPosition(kBannerAt);
+  banner->rect.localScale = {0.3f, 0.3f, 1};
+  auto* group = banner->GetComponent<FadeGroup>();
+  if (group) group->SetAlpha(0);
+  const Vec2 home = banner->rect.anchoredPosition;
+  DOCustom(banner, kBannerTime, [banner, group, home](float u) {
+    const float t = u * kBannerTime;
+    float s = 1, alpha = 1, rise = 0;
+    if (t < kBannerPop) {
+      s = Lerp(0.3f, 1.f, Evaluate(Ease::OutBack, t / kBannerPop));
+      alpha = std::min(1.f, t / (kBannerPop * 0.5f));
+    } else if (t > kBannerFadeFrom) {
+      const float f = (t - kBannerFadeFrom) / (kBannerTime - kBannerFadeFrom);
+      alpha = 1 - f;
+      rise = 30 * f;
+    }
+    banner->rect.localScale = {s, s, 1};
+    banner->rect.anchoredPosition = {home.x, home.y + rise};
+    if (group) group->SetAlpha(alpha);
+  })->SetEase(Ease::Linear)->OnComplete([banner] { banner->Destroy(); });
+  Keep(banner);
+
+  Node* burst = node()->CreateChild("BannerConfetti");
+  burst->SetWorldPosition(kBannerAt);
+  auto* confetti = burst->AddComponent<Confetti>();
+  confetti->burst = true;
+  confetti->count = 40;
+  confetti->life = 1.6f;
+  confetti->seed = ++confetti_;
+  Keep(burst);
+}
+
+void BossDefeatShow::Celebrate(UIPanel* win) {
+  Node* screen = win->node();
+  if (Node* backdrop = screen->Find("Backdrop"))
+    if (auto* image = backdrop->GetComponent<Image>()) {
+      const float full = image->color.a;
+      image->color.a = 0;
+      DOCustom(backdrop, kBackdropFade, [image, full](float t) { image->color.a = full * t; });
+    }
+  if (Node* dialog = screen->Find("Dialog")) {
+    const Vec3 full = dialog->rect.localScale;
+    dialog->rect.localScale = full * 0.01f;
+    DOCustom(dialog, kWinDelay + kWinPop, [dialog, full](float u) {
+      const float t = u * (kWinDelay + kWinPop);
+      const float k = t < kWinDelay ? 0.01f : Lerp(0.2f, 1.f, Evaluate(Ease::OutBack, (t - kWinDelay) / kWinPop));
+      dialog->rect.localScale = full * k;
+    })->SetEase(Ease::Linear);
+  }
+  // Over the whole screen, above the dialog; it goes with the screen.
+  Node* rain = screen->CreateChild("Celebration");
+  rain->rect.anchorMin = {0, 0};
+  rain->rect.anchorMax = {1, 1};
+  rain->rect.sizeDelta = {0, 0};
+  auto* confetti = rain->AddComponent<Confetti>();
+  confetti->count = 90;
+  confetti->life = 3.4f;
+  confetti->seed = ++confetti_;
+  Node* burst = screen->CreateChild("CelebrationBurst");
+  burst->rect.anchoredPosition = {0, 420};
+  auto* pop = burst->AddComponent<Confetti>();
+  pop->burst = true;
+  pop->count = 44;
+  pop->life = 1.8f;
+  pop->speed = 640;
+  pop->seed = ++confetti_;
+}
+
+}  // namespace tr

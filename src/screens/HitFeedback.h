@@ -1,0 +1,35 @@
+// What a hit shows: the unit struck flashes, a damage number rises from it, and a struck boss
+// shakes. A hit counts when it lands on a unit that was standing; the late shots that land on a
+// boss already down, or on a pet already gone, show nothing.
+#pragma once
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Node.h"
+
+namespace tr {
+
+class HitFeedback : public Component {
+ public:
+  void Start() override;
+  void Update(float dt) override;
+
+  // "0.5", "1", "12.5": the damage as the number reads shortest.
+  static std::string Amount(float damage);
+
+ private:
+  void OnHit(Node* target, float attack);
+  // The hit points each unit had at the start of the frame, less the hits shown since: what a
+  // unit had before a hit, whichever of the two (the unit or this) hears of the hit first.
+  struct Seen {
+    NodeRef unit;
+    float hp = 0;
+  };
+  Seen* Lookup(Node* target);
+  void Refresh();
+
+  std::vector<Seen> seen_;
+  unsigned hits_ = 0;  // picks the next number's offset
+};
+
+}  // namespace tr

@@ -1,0 +1,38 @@
+// A small hit-point bar under every pet while the battle is fought, kept under the pet's feet and
+// filled with its hit points out of its level (a pet's full hit points). The bars live on their
+// own layer above the battle, so they stay upright and of one size whatever the pet's size or the
+// way it faces.
+#pragma once
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
+
+namespace tr {
+
+class Slider;
+class Image;
+
+class UnitHealthBars : public Component {
+ public:
+  void Start() override;
+  void Update(float dt) override;
+  // The bar shown for `pet`, or null.
+  Node* BarOf(const Node* pet) const;
+
+ private:
+  struct Bar {
+    NodeRef pet;
+    NodeRef node;
+    Slider* slider = nullptr;
+    Image* fill = nullptr;
+  };
+  Bar* Find(const Node* pet);
+  void Clear();
+
+  std::vector<Bar> bars_;
+  ResLoader loader_;
+};
+
+}  // namespace tr
