@@ -6,8 +6,8 @@
 
 #include "board/Piece.h"
 #include "platform/Engine.h"
-#include "platform/FloatingText.h"
 #include "platform/ParticleBurst.h"
+#include "platform/RisingText.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
 #include "sound/SoundEffects.h"
@@ -108,14 +108,13 @@ void Burst(Node* area, Vec2 at, const std::string& picture, int combo) {
     if (Node* n = ringRef.get()) n->Destroy();
   });
 
-  if (combo > 1) {
-    FloatStyle text;
-    text.fontSize = 46;
-    text.color = Color{1, 0.86f, 0.3f, 1};
-    text.outline = Color{0.45f, 0.16f, 0.05f, 1};
-    text.life = 1.0f;
-    FloatingText::Spawn(area, at + Vec2{0, 64}, "Combo x" + std::to_string(combo), text);
-  }
+  if (combo > 1)
+    if (Node* label = RisingText::Spawn(area, at + Vec2{0, 64}, "Combo x" + std::to_string(combo), 46,
+                                        Color{1, 0.86f, 0.3f, 1}, Color{0.45f, 0.16f, 0.05f, 1})) {
+      auto* rising = label->GetComponent<RisingText>();
+      rising->life = 1.0f;
+      rising->rise = 70;
+    }
   SoundEffects::Play("pop");
 }
 }  // namespace
