@@ -177,5 +177,28 @@ void BM_Level2BattleFrameAndRender(benchmark::State& state) {
 }
 BENCHMARK(BM_Level2BattleFrameAndRender)->Unit(benchmark::kMillisecond);
 
+// The main screen as a window shows it: its clouds, bird and pulsing button move every frame.
+void BM_MainScreenFrameAndRender(benchmark::State& state) {
+  Log::SetEcho(false);
+  const auto dir = std::filesystem::temp_directory_path() / "tile-rescue-bench-main";
+  std::filesystem::remove_all(dir);
+  Engine engine(EngineConfig{TILE_ASSET_DIR, dir, 1});
+  BootGame(engine);
+  for (int i = 0; i < 60; ++i) engine.Frame(kStep);
+  auto renderer = sdl::CreateOffscreenRenderer(engine.resources(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  if (!renderer) {
+    state.SkipWithError("no offscreen renderer");
+    return;
+  }
+  for (auto _ : state) {
+    engine.Frame(kStep);
+    renderer->Render(engine.root());
+  }
+  CacheCounters(state, *renderer);
+  renderer.reset();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_MainScreenFrameAndRender)->Args({450, 800})->Args({720, 1280})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace tr

@@ -12,6 +12,10 @@ set(TILE_FUZZ OFF CACHE BOOL "Build the libFuzzer targets (clang only)" FORCE)
 set(TILE_WEB_DIR ${CMAKE_CURRENT_LIST_DIR}/../web)
 get_filename_component(TILE_WEB_DIR ${TILE_WEB_DIR} ABSOLUTE)
 
+# CMake knows no whole-archive link for this platform; wasm-ld takes the usual flags.
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+
 foreach(lib SDL2_ttf SDL2_mixer SDL2_image)
   if(NOT TARGET ${lib}::${lib})
     add_library(${lib}::${lib} INTERFACE IMPORTED)

@@ -6,7 +6,29 @@
 var TILE_SAVE_DIR = '/save';
 Module['arguments'] = ['--assets', '/assets', '--save-dir', TILE_SAVE_DIR].concat(Module['tileArguments'] || []);
 
+// One page at a time owns the save folder: two would each write their own copy whole, and the
+// last would silently undo the other's progress (a second program on the desktop stops the same
+// way). The lock is the browser's; it goes when the page does.
+var tileOwnsSaves = false;
 Module['preRun'] = [].concat(Module['preRun'] || []);
+Module['preRun'].push(function lockSaves() {
+  if (!navigator.locks || !navigator.locks.request) {
+    console.warn('[warning] the save folder cannot be locked in this browser; going on without the lock');
+    tileOwnsSaves = true;
+    return;
+  }
+  addRunDependency('tile-lock');
+  navigator.locks.request('tile-rescue-save-folder', { ifAvailable: true }, function (lock) {
+    if (!lock) {
+      // The game does not start here, and nothing of this page is written.
+      if (Module['onSavesInUse']) Module['onSavesInUse']();
+      return undefined;
+    }
+    tileOwnsSaves = true;
+    removeRunDependency('tile-lock');
+    return new Promise(function () {});  // held as long as the page lives
+  });
+});
 Module['preRun'].push(function mountSaves() {
   FS.mkdir(TILE_SAVE_DIR);
   try {
@@ -27,7 +49,7 @@ Module['preRun'].push(function mountSaves() {
 var tileSyncing = false;
 var tileSyncAgain = false;
 Module['syncSaves'] = function syncSaves(done) {
-  if (typeof FS === 'undefined' || !FS.syncfs) return;
+  if (!tileOwnsSaves || typeof FS === 'undefined' || !FS.syncfs) return;
   if (tileSyncing) {
     tileSyncAgain = true;
     return;

@@ -26,22 +26,30 @@
   if (/^(always|never|0(\.\d+)?|1(\.0+)?)$/.test(query.get('ads') || '')) args.push('--ads', query.get('ads'));
 
   var firstFrame = null;
+  var stopped = false;  // a message that stays (the page cannot play)
   window.Module = {
     canvas: canvas,
     tileArguments: args,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     setStatus: function (text) {
-      if (firstFrame === null) show(text ? 'Loading…' : '');
+      if (firstFrame === null && !stopped) show(text ? 'Loading…' : '');
+    },
+    onSavesInUse: function () {
+      stopped = true;
+      show('Tile Rescue is already open in another tab or window. Play there; this one leaves the progress alone.',
+        { label: 'Try again', run: function () { location.reload(); } });
     },
     onFirstFrame: function () {
       firstFrame = performance.now();
       show('');
     },
     onClosed: function () {
+      stopped = true;
       show('Tile Rescue was closed.', { label: 'Play again', run: function () { location.reload(); } });
     },
     onAbort: function (what) {
+      stopped = true;
       show('Tile Rescue stopped: ' + what, { label: 'Reload', run: function () { location.reload(); } });
     },
   };

@@ -15,9 +15,14 @@ out=${TILE_WEB_BUILD_DIR:-$root/build-web}
 mkdir -p "$out"
 generator=()
 [ -f "$out/cmake/CMakeCache.txt" ] || generator=(-G Ninja)
+# Libraries of other versions: what CMake found of the old ones must not stay in its cache.
+if [ -f "$out/cmake/CMakeCache.txt" ] && [ "$(cat "$out/libs-prefix" 2>/dev/null)" != "$prefix" ]; then
+  generator=(--fresh -G Ninja)
+fi
 emcmake cmake -S "$root" -B "$out/cmake" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" >"$out/configure.log" 2>&1 ||
   { cat "$out/configure.log" >&2; exit 1; }
+echo "$prefix" >"$out/libs-prefix"
 cmake --build "$out/cmake" -j "$(web_jobs)" --target tile-rescue >&2
 python3 "$here/site.py" --root "$root" --build "$out/cmake" --out "$out/site" --work "$out/work"
 echo "web site: $out/site" >&2

@@ -130,8 +130,9 @@ main() {
   echo "$key" >"$prefix/versions.txt"
   touch "$prefix/.complete"
   rm -rf "$work"
-  # Older versions are not needed any more.
+  # Older versions, and the sources (a quarter of a gigabyte unpacked), are not needed any more.
   find "$TILE_WEB_CACHE" -mindepth 1 -maxdepth 1 \( -name 'libs-*' -o -name 'work-*' \) ! -name "libs-$digest" -exec rm -rf {} +
+  rm -rf "$TILE_WEB_CACHE/src"
   echo "web libs: done in $((SECONDS - start)) s" >&2
   echo "$prefix"
 }

@@ -84,7 +84,10 @@ def main() -> int:
     packager = [sys.executable, "/usr/share/emscripten/tools/file_packager.py", str(a.out / "tile-rescue.data"),
                 "--preload", f"{assets}@/assets"] + [f"{src}@{dst}" for src, dst in packed] + \
                [f"--js-output={a.out / 'tile-rescue-data.js'}"]
-    subprocess.run(packager, check=True, stdout=subprocess.DEVNULL)
+    done = subprocess.run(packager, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    # Its reminder to link with -sFORCE_FILESYSTEM is heeded (cmake/TileWeb.cmake).
+    sys.stderr.write("".join(l for l in done.stderr.splitlines(True) if "FORCE_FILESYSTEM" not in l))
+    done.check_returncode()
 
     for name in ("tile-rescue.js", "tile-rescue.wasm"):
         shutil.copyfile(a.build / name, a.out / name)

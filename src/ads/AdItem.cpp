@@ -95,6 +95,14 @@ void AdItem::RequestRewardVideo() {
   Log::Info("abandon video req !");
 }
 
+void AdItem::RenewRewardVideo() {
+  if (videoReqFail < 6) return;
+  Log::Info("Video Renew: " + TypeName() + " videoReqFail : " + std::to_string(videoReqFail));
+  videoReqFail = 0;
+  videoIntervalRetry = static_cast<float>(VideoIntervalRetry);
+  RequestRewardVideo();
+}
+
 void AdItem::RequestRewardInterstitialAd() {
   if (intiRewordFail < 6) {
     OnRequestRewardInterstitial();

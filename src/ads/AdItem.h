@@ -93,6 +93,10 @@ class AdItem {
   void RequestInterstitial();
   void RequestRewardVideo();
   void RequestRewardInterstitialAd();
+  // The player wants a video: once the back-off has given the format up, a fresh start (count
+  // and interval back to their first values) and a request now. While the back-off still runs
+  // it does nothing: a retry is already on its way.
+  void RenewRewardVideo();
 
   // --- shows; a refused show does nothing at all
   void ShowBanner();

@@ -111,6 +111,15 @@ void AdManager::ShowRewardVideo(AdRewardVideoCallback callback) {
   if (AdItem* unit = First(); unit && unit->IsVideoLoaded()) unit->ShowRewardVideo(std::move(callback));
 }
 
+bool AdManager::IsRewardVideoReady() const {
+  AdItem* unit = First();
+  return unit && unit->IsVideoLoaded();
+}
+
+void AdManager::RenewRewardVideo() {
+  if (AdItem* unit = First()) unit->RenewRewardVideo();
+}
+
 void AdManager::ShowRewardInterstitialAd(AdEarnedRewardCallback cb) {
   if (AdItem* unit = First(); unit && unit->IsRewardInterstitialLoaded() && unit->rewardInterstitialLoaded)
     unit->OnRewardInterstitial(std::move(cb));

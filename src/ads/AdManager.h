@@ -67,7 +67,11 @@ class AdManager : public Component {
 
   bool IsShowBanner() const { return true; }
   bool IsShowInterstitial() const { return true; }
-  bool IsRewardVideoReady() const { return true; }
+  // Whether a rewarded video can be shown now (the first unit has one loaded).
+  bool IsRewardVideoReady() const;
+  // A player asks for the video: a format the first unit gave up after six failures is asked
+  // for afresh (see AdItem::RenewRewardVideo).
+  void RenewRewardVideo();
   bool ShowAdBreak(AdType /*adType*/) const { return true; }
 
   void SetMuted(bool muted);

@@ -39,6 +39,15 @@ void GameAdHelper::ShowRewardVideo(AdRewardVideoCallback callBack) {
   if (AdManager* manager = Manager()) manager->ShowRewardVideo(std::move(callBack));
 }
 
+bool GameAdHelper::IsRewardVideoReady() {
+  AdManager* manager = Manager();
+  return manager && manager->IsRewardVideoReady();
+}
+
+void GameAdHelper::RenewRewardVideo() {
+  if (AdManager* manager = Manager()) manager->RenewRewardVideo();
+}
+
 std::unique_ptr<AdItem> GameAdHelper::CreateAdItem(AdType adType) {
   if (adType != AdType::admob) return nullptr;
   AdsConfig config = LoadAdsConfig();

@@ -19,6 +19,10 @@ class GameAdHelper {
   static void ShowRewardInterstitialAd(AdEarnedRewardCallback cb);
   // callBack runs once the player has earned the reward; never when no video is loaded now.
   static void ShowRewardVideo(AdRewardVideoCallback callBack);
+  // Whether ShowRewardVideo would show a video now.
+  static bool IsRewardVideoReady();
+  // The player asks for a video (a prop that needs one): a format given up is loaded afresh.
+  static void RenewRewardVideo();
   // The unit-creating callback: an AdMob unit for admob, none for every other network.
   static std::unique_ptr<AdItem> CreateAdItem(AdType adType);
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/UI.h"
 
 namespace tr {
@@ -16,9 +18,26 @@ void RewardedVideoPanel::OnInit(std::shared_ptr<PanelData> data) {
   if (Close_Button) Close_Button->AddListener([this] { Finish(); });
 }
 
-void RewardedVideoPanel::OnOpen(std::shared_ptr<PanelData> /*data*/) { StartRoutine(node(), Countdown()); }
+void RewardedVideoPanel::OnOpen(std::shared_ptr<PanelData> /*data*/) {
+  Engine::Current().HoldAllBut(node());
+  StartRoutine(node(), Countdown());
+}
+
+// The game's own key handling is held with the game, so the overlay hears the back keys itself.
+void RewardedVideoPanel::Update(float) {
+  auto& in = Engine::Current().input();
+  if (in.GetKeyDown("escape") || in.GetKeyDown("ac back")) Finish();
+}
+
+void RewardedVideoPanel::ReleaseGame() {
+  if (Engine* engine = Engine::TryCurrent(); engine && engine->holding() && !engine->Held(node()))
+    engine->HoldAllBut(nullptr);
+}
+
+void RewardedVideoPanel::OnDestroy() { ReleaseGame(); }
 
 void RewardedVideoPanel::OnClose() {
+  ReleaseGame();
   if (finished_) return;
   finished_ = true;
   if (auto closed = data_ ? data_->onClosed : nullptr) closed();
@@ -56,6 +75,7 @@ void RewardedVideoPanel::Finish() {
   if (finished_) return;
   finished_ = true;
   auto closed = data_ ? data_->onClosed : nullptr;
+  ReleaseGame();
   CloseSelf();
   // Last: the watcher may start the next load, which can delete the ad this overlay belongs to.
   if (closed) closed();

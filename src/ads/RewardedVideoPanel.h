@@ -1,6 +1,8 @@
 // The stand-in network's rewarded video: a full-screen overlay over everything, with a title, a
 // countdown and a close button. When the countdown ends the reward is earned and the overlay
-// closes itself a moment later; closing it earlier earns nothing.
+// closes itself a moment later; closing it earlier (the button, Escape, Android back) earns
+// nothing. While it is up the game beneath is held still, as a phone pauses a game under a video
+// ad: its time, tweens, routines and battle stand and the sound is off (Engine::HoldAllBut).
 #pragma once
 #include <functional>
 #include <memory>
@@ -34,6 +36,8 @@ class RewardedVideoPanel : public Panel<RewardedVideoPanel> {
   void OnOpen(std::shared_ptr<PanelData> data) override;
   // Closed from outside (the panel manager): the watcher still hears that the video went.
   void OnClose() override;
+  void Update(float dt) override;
+  void OnDestroy() override;
 
   bool earned() const { return earned_; }
 
@@ -41,6 +45,7 @@ class RewardedVideoPanel : public Panel<RewardedVideoPanel> {
   Routine Countdown();
   void SetCountdown(const std::string& text);
   void Finish();
+  void ReleaseGame();
   std::shared_ptr<RewardedVideoPanelData> data_;
   bool earned_ = false;
   bool finished_ = false;

@@ -122,7 +122,10 @@ int RunInBrowser(std::unique_ptr<Engine> engine, const Options&) {
   gRun = new BrowserRun(std::move(engine));
   BrowserRun& run = *gRun;
   run.engine->resources().Init();
-  if (!run.window.Open({})) {
+  // The browser paces the frames (one pass per animation frame): no waiting in Present.
+  sdl::WindowOptions window;
+  window.vsync = false;
+  if (!run.window.Open(window)) {
     std::cerr << "the game cannot draw in this browser (see the log)" << std::endl;
     return 1;
   }

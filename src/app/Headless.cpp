@@ -33,6 +33,7 @@ int Run(Engine& engine, const Options& options, const Recording* replay, Recorde
   // heard lines up with the game (to record the mix with SDL's disk audio driver, say).
   std::unique_ptr<AudioDevice> audio;
   if (options.sound) audio = sdl::OpenAudioDevice();
+  const auto opened = std::chrono::steady_clock::now();
   engine.SetAudioDevice(audio.get());
   struct Unplug {
     Engine& e;
@@ -47,6 +48,11 @@ int Run(Engine& engine, const Options& options, const Recording* replay, Recorde
     return renderer->SavePng(file);
   };
   const auto started = std::chrono::steady_clock::now();
+  // Where the game's clock starts in the recording, so that an event at a game time can be
+  // found in it.
+  if (audio)
+    Log::Info("sound: game time 0 is " + std::to_string(std::chrono::duration<double>(started - opened).count()) +
+              " s into the sound output");
   ScriptRunner runner(engine, kStep);
   AddGameCommands(runner);
   runner.screenshotHook = shoot;

@@ -101,10 +101,12 @@ int main(int argc, char** argv) {
   config.saveDir = options->saveDir.empty() ? DefaultSaveDir() : options->saveDir;
   config.seed = options->seedGiven ? options->seed
                                    : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#if !defined(__EMSCRIPTEN__)  // in a page the console has it; a file in the browser's storage would only grow
   if (!options->headless) {
     // The whole log of a window run, for a bug report: beside the save, the run before as .1.
     if (std::string why; !Log::OpenFile(config.saveDir / "tile-rescue.log", &why)) Log::Warning(why + "; the log goes to the terminal only");
   }
+#endif
   if (!options->ads.empty() && !SetAdsOverride(options->ads)) {
     std::cerr << "--ads needs always, never or a fill rate from 0 to 1, not '" << options->ads << "'\n" << UsageText();
     return 2;

@@ -7,7 +7,10 @@
 
 namespace tr {
 
-Bullet::Bullet() = default;
+// Made when it is fired.
+Bullet::Bullet() {
+  if (const PlayField* field = PlayField::Current()) round_ = field->Round;
+}
 
 void Bullet::Start() {
   Node* self = node();
@@ -39,8 +42,10 @@ void Bullet::Start() {
 }
 
 void Bullet::Arrive() {
-  // A target that died in flight is gone by now: the shot hits nobody.
-  if (TargerObj) Engine::Current().bus().Send(RemoveGameGetAttack{TargerObj, Attack});
+  // A target that died in flight is gone by now, and a shot of a level that has ended meets the
+  // next level's boss: either way it hits nobody.
+  const PlayField* field = PlayField::Current();
+  if (TargerObj && (!field || field->Round == round_)) Engine::Current().bus().Send(RemoveGameGetAttack{TargerObj, Attack});
   node()->Destroy();
 }
 

@@ -26,6 +26,7 @@ class Bullet : public Component {
  private:
   void Arrive();
   ResLoader loader_;
+  uint64_t round_ = 0;  // the play field's round when it was fired
 };
 
 }  // namespace tr

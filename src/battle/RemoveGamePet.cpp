@@ -115,7 +115,8 @@ void RemoveGamePet::OnDestroy() {
   Node* area = PlayField::Current()->EffectArea.get();
   if (!area || area->IsDestroyPending()) return;
   Vec2 where = node()->WorldPosition();
-  switch (removeGamePetState) {
+  // A unit felled by a late hit, after the battle was decided, still dies as one.
+  switch (fell_ ? RemoveGamePetState::Battle : removeGamePetState) {
     case RemoveGamePetState::Battle:
       if (Node* fx = loader_.Instantiate("resources://Effect/DieEffect", area)) fx->SetWorldPosition(where);
       break;

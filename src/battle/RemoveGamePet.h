@@ -70,6 +70,7 @@ class RemoveGamePet : public Component {
 
   ResLoader loader_;
   RoutineHandle attackRoutine_;
+  bool fell_ = false;  // its hit points ran out
   // A new level-up animation supersedes one still running: only the latest chain advances.
   uint32_t lvUpChain_ = 0;
   TweenHandle lvUpStep_;

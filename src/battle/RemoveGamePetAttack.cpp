@@ -85,6 +85,7 @@ void RemoveGamePet::GetAttackHandle(Node* isBoss, float attack) {
   Hp -= attack;
   if (IsBoss) SendBossHp();
   if (Hp > 0) return;
+  fell_ = true;
   Engine::Current().bus().Send(RemoveGamePetDie{node(), PetItem, IsBoss});
   StopAttack();
 }

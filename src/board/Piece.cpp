@@ -1,5 +1,6 @@
 #include "board/Piece.h"
 
+#include "board/TileFeel.h"
 #include "platform/Engine.h"
 #include "platform/Tween.h"
 #include "vocabulary/Messages.h"
@@ -22,7 +23,13 @@ void Piece::Awake() {
 
 void Piece::Start() {
   InitPos();
-  if (Piece_Button) Piece_Button->AddListener([this] { OnClickButton(); });
+  if (Piece_Button) {
+    Piece_Button->AddListener([this] { OnClickButton(); });
+    // Its button is disabled only while a higher tile covers it: the tap is answered all the same.
+    Piece_Button->AddRefusedListener([this] {
+      if (PieceItem && !PieceItem->CanMove) TileFeel::Blocked(node());
+    });
+  }
   if (PieceItem) {
     x = PieceItem->x;
     y = PieceItem->y;
@@ -134,6 +141,7 @@ void Piece::UseProp() {
 }
 
 void Piece::OnDestroy() {
+  if (Swept) return;
   const PlayField* field = PlayField::Current();
   Node* fxArea = field ? field->EffectArea.get() : nullptr;
   for (Node* n = fxArea; n; n = n->parent())

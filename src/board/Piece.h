@@ -18,6 +18,9 @@ class Piece : public Component {
   Image* Piece_Image = nullptr;
   Button* Piece_Button = nullptr;
   Image* Piece_Mash = nullptr;
+  // Set when the piece goes with the whole board (the clean-up after a game or before level 2):
+  // it then leaves without its sparkle, which would play over the next board.
+  bool Swept = false;
 
   void Awake() override;
   void Start() override;

@@ -1,5 +1,6 @@
 #include "core/RemoveGameManager.h"
 
+#include "board/Piece.h"
 #include "data/DataManager.h"
 #include "data/GameData.h"
 #include "platform/Engine.h"
@@ -54,8 +55,9 @@ void RemoveGameManager::InitStartGame(int level) {
   battleRoutine_.Stop();
   level2Routine_.Stop();
   battleDecided_ = false;
+  trayFilled_ = false;
   picks_.clear();
-  ++boardGeneration_;
+  ++Round;
   boardCleared_ = false;
   removedInTriples_.clear();
   RemoveGamePetState = tr::RemoveGamePetState::Common;
@@ -72,7 +74,11 @@ void RemoveGameManager::ReStartGame(int) {
 
 void RemoveGameManager::ClearData() {
   auto clearArea = [](NodeRef& area) {
-    if (Node* a = area.get()) a->DestroyChildren();
+    Node* a = area.get();
+    if (!a) return;
+    for (auto& child : a->children())
+      if (auto* piece = child->GetComponent<Piece>()) piece->Swept = true;
+    a->DestroyChildren();
   };
   PieceItemList.clear();
   GetProp = false;

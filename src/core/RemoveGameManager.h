@@ -86,10 +86,14 @@ class RemoveGameManager : public Component, public PlayField {
   // True once the current battle's outcome is known (win, loss, or the way to level 2); later
   // deaths change nothing.
   bool battleDecided() const { return battleDecided_; }
+  // The puzzle of the level under way ended with a full tray; false again at every game start.
+  bool trayFilled() const { return trayFilled_; }
+  // Why a battle lost now is lost.
+  LossReason lossReason() const { return trayFilled_ ? LossReason::TrayFull : LossReason::PetsFell; }
 
   // Bookkeeping for the debug checks: which game start dealt the board, whether ClearData has
   // dropped it since, and the records that left in triples.
-  uint64_t boardGeneration() const { return boardGeneration_; }
+  uint64_t boardGeneration() const { return Round; }
   bool boardCleared() const { return boardCleared_; }
   const std::vector<PieceItemPtr>& removedInTriples() const { return removedInTriples_; }
 
@@ -101,8 +105,8 @@ class RemoveGameManager : public Component, public PlayField {
 
   ResLoader loader_;
   bool battleDecided_ = false;
+  bool trayFilled_ = false;
   RoutineHandle battleRoutine_;
-  uint64_t boardGeneration_ = 0;
   bool boardCleared_ = false;
   std::vector<PieceItemPtr> removedInTriples_;
   RoutineHandle level2Routine_;

@@ -58,22 +58,22 @@ Routine RemoveGameManager::StartBattle() {
 }
 
 void RemoveGameManager::PetDie(Node* pet, PieceItemPtr pieceItem, bool isBoss) {
-  // Once a battle is decided, projectiles still in flight may land, but their deaths change
-  // nothing: no second outcome, nothing saved twice.
-  if (battleDecided_ || RemoveGamePetState != tr::RemoveGamePetState::Battle) return;
+  if (RemoveGamePetState != tr::RemoveGamePetState::Battle) return;
   auto& bus = Engine::Current().bus();
   if (!isBoss) {
+    // A pet felled leaves the field, also by a projectile that lands after the battle was
+    // decided; such a late death changes nothing else: no second outcome, nothing saved twice.
     std::erase(PetItemList, pieceItem);
     std::erase_if(PetObjList, [pet](const NodeRef& r) { return r.get() == pet; });
     if (pet) pet->Destroy();
-    if (!PetItemList.empty()) return;
+    if (battleDecided_ || !PetItemList.empty()) return;
     battleDecided_ = true;
     bus.Send(RemoveGameOverAttack{});
     GameOver(false);
     ClearData();
     return;
   }
-  if (bossDie) return;
+  if (bossDie || battleDecided_) return;
   battleDecided_ = true;
   bus.Send(RemoveGameOverAttack{});
   if (GameLevel == 1) {

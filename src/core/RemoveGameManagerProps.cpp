@@ -24,6 +24,8 @@ void RemoveGameManager::UseProp(RemoveGameProp prop) {
         PropRemoveObjList.push_back(RemoveObjList.front());
         RemoveObjList.erase(RemoveObjList.begin());
         if (Node* go = PropRemoveObjList[j].get()) {
+          // A piece still flying to the bar stops there: its flight would pull it back a frame.
+          Engine::Current().tweens().KillAll(go);
           if (Node* area = PropRemoveArea.get()) go->SetParent(area, true);
           DOAnchorPos(go, HoldingPosition(j), PieceMoveTime);
         }

@@ -2,6 +2,7 @@
 // picture leave at once, and the end test decides whether the puzzle goes on.
 #include <algorithm>
 
+#include "board/TileFeel.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -60,6 +61,7 @@ void RemoveGameManager::MovePieceItem(PieceItemPtr pieceItem, Node* go) {
     RemovePieceItem(pieceItem);
     bus.Send(RemoveGameRefreshPieceItem{});
   }
+  TileFeel::Pick(go, PieceMoveTime);
 }
 
 void RemoveGameManager::RemovePieceItem(PieceItemPtr pieceItem) {
@@ -83,6 +85,7 @@ void RemoveGameManager::RemovePieceItem(PieceItemPtr pieceItem) {
       Tweener->OnComplete([this, pieceItem, nodes, first] {
         Land();
         SoundEffects::Play("triple");
+        TileFeel::Triple(EffectArea.get(), nodes);
         CreatPet(pieceItem);
         for (auto& n : nodes)
           if (Node* p = n.get()) p->Destroy();
@@ -99,6 +102,7 @@ void RemoveGameManager::GameOverHandle() {
   if (RemoveItemList.size() > 6) {
     Log::Info("游戏失败");
     PassLevel = false;
+    trayFilled_ = true;
     for (auto* list : {&PieceItemList, &HardItemList, &PropRemoveItemList})
       for (auto& r : *list) r->CanOnClick = false;
     battleRoutine_ = StartRoutine(node(), StartBattle());

@@ -1,5 +1,6 @@
 #include "data/GameData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -15,6 +16,9 @@ namespace {
 constexpr float kMusicOnVolume = 0.6f;
 constexpr float kFirstBossHp = 550;
 constexpr float kBossHpPerPrincess = 25;
+// The saved boss always keeps a hit point: worn down to nothing it would show no boss and fall
+// to the first shot.
+constexpr float kMinBossHp = 1;
 }  // namespace
 
 void GameData::OnInit() {
@@ -26,6 +30,8 @@ void GameData::OnInit() {
   if (loaded.status == SaveStore::Status::Ok) {
     if (auto decoded = DecodeLocalData(loaded.value, &problem)) {
       LocalData = std::move(*decoded);
+      // Saves of earlier versions may hold less (they had no floor).
+      LocalData.BossHp = std::max(LocalData.BossHp, kMinBossHp);
       return;
     }
   } else if (loaded.status == SaveStore::Status::Corrupt) {
@@ -64,8 +70,7 @@ void GameData::BossCurrentHp(float hp) {
     Log::Error("GameData: BossCurrentHp ignored a non-finite amount " + std::to_string(hp));
     return;
   }
-  LocalData.BossHp -= hp;
-  if (!std::isfinite(LocalData.BossHp)) LocalData.BossHp = -std::numeric_limits<float>::max();
+  LocalData.BossHp = std::max(LocalData.BossHp - hp, kMinBossHp);
   Save();
 }
 

@@ -20,8 +20,9 @@ class GameData : public Model {
   // One more attempt for the current princess. In free play (CurrentPrinvess == Null) the
   // attempts count against a Null entry, added when first needed.
   void ChangeChallengeNum();
-  // Takes hp off the saved boss hit points (no lower bound). A non-finite hp is refused with a
-  // log line: stored, it would make the save unreadable at the next start.
+  // Takes hp off the saved boss hit points, down to 1 at the least (a record that holds less
+  // loads as 1). A non-finite hp is refused with a log line: stored, it would make the save
+  // unreadable at the next start.
   void BossCurrentHp(float hp);
   // Frees the current princess and moves on to the next; the next boss has 550 + 25 * number.
   void PassBarrier();

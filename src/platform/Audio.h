@@ -2,6 +2,7 @@
 // The device behind it is the front end's (SDL2_mixer); without one, everything is silent.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,10 +13,23 @@ struct AudioClip {
   std::string name;
   int sampleRate = 44100;
   int channels = 2;
-  std::vector<int16_t> samples;  // interleaved
+  std::vector<int16_t> samples;  // interleaved; made by Synthesise when the clip is note data
+  // Makes the samples if they are still to be made: note data is checked when loaded but
+  // synthesised only when first played, so a run without a sound device never pays for it.
+  void Synthesise() {
+    if (!synthesise_) return;
+    auto make = std::move(synthesise_);
+    synthesise_ = nullptr;
+    make(*this);
+  }
+  void SetSynthesiser(std::function<void(AudioClip&)> make) { synthesise_ = std::move(make); }
+  bool synthesised() const { return !synthesise_; }
   float Seconds() const {
     return samples.empty() ? 0.f : static_cast<float>(samples.size()) / static_cast<float>(sampleRate * channels);
   }
+
+ private:
+  std::function<void(AudioClip&)> synthesise_;
 };
 
 // What the front end supplies; a null device does nothing.

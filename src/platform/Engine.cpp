@@ -56,7 +56,23 @@ void Engine::SetAudioDevice(AudioDevice* device) {
 void Engine::SetPaused(bool paused) {
   if (paused_ == paused) return;
   paused_ = paused;
-  if (audio_) audio_->SetPaused(paused);
+  if (audio_) audio_->SetPaused(paused_ || holding_);
+}
+
+void Engine::HoldAllBut(Node* awake) {
+  const bool hold = awake != nullptr;
+  awake_ = awake;
+  if (holding_ == hold) return;
+  holding_ = hold;
+  if (audio_) audio_->SetPaused(paused_ || holding_);
+}
+
+bool Engine::Held(const Node* n) const {
+  if (!holding_) return false;
+  const Node* awake = awake_.get();
+  for (const Node* p = n; p; p = p->parent())
+    if (p == awake) return false;
+  return true;
 }
 
 void Engine::TrackComponent(Component* c) {
@@ -89,13 +105,20 @@ void Engine::Frame(float dt) {
   auto taps = input_.taps;
   for (Vec2 p : taps) {
     Button* b = ButtonAt(root_.get(), p);
-    PressButton(b ? b : NearestButtonAt(root_.get(), p));  // a disabled one refuses the tap
+    if (!b) b = NearestButtonAt(root_.get(), p);  // a disabled one refuses the tap
+    if (!b || !Held(b->node())) PressButton(b);
   }
   // 2-3. Start, Update
   StartAndUpdate(dt);
   // 4. routines, 5. tweens
-  routines_.Update();
-  tweens_.Update(dt);
+  if (holding_) {
+    auto held = [this](const Node* n) { return Held(n); };
+    routines_.Update(dt, held);
+    tweens_.Update(dt, held);
+  } else {
+    routines_.Update();
+    tweens_.Update(dt);
+  }
   // 6. end-of-frame destruction
   DestroyPass();
   input_.ClearFrame();
@@ -108,7 +131,7 @@ void Engine::StartAndUpdate(float dt) {
   std::vector<Component*> waiting;
   waiting.swap(unstarted_);
   for (Component* c : waiting) {
-    if (!c->enabled || !c->node_->ActiveInHierarchy()) {
+    if (!c->enabled || !c->node_->ActiveInHierarchy() || Held(c->node_)) {
       unstarted_.push_back(c);
       continue;
     }
@@ -118,7 +141,7 @@ void Engine::StartAndUpdate(float dt) {
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (!c || !c->started_ || c->noUpdate_ || !c->enabled || !c->node_->ActiveInHierarchy()) continue;
+    if (!c || !c->started_ || c->noUpdate_ || !c->enabled || !c->node_->ActiveInHierarchy() || Held(c->node_)) continue;
     c->Update(dt);
   }
   if (deadComponents_ > 256 && deadComponents_ * 2 > components_.size()) {

@@ -75,6 +75,15 @@ class Engine {
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
 
+  // Holds everything but the subtree of `awake` (a full-screen overlay, such as an ad's video):
+  // outside it, components neither start nor update, routines wait (their waits grow with the
+  // held time), tweens stand, taps reach nothing and the sound device is paused, as if the game
+  // were paused; the overlay runs on. Null releases the hold and the game goes on where it stood.
+  void HoldAllBut(Node* awake);
+  bool holding() const { return holding_; }
+  // True while a hold keeps `n` still (it lies outside the awake subtree).
+  bool Held(const Node* n) const;
+
   // True while a frame runs: presses made then come from the frame's own input (a tap, a key
   // handled in Update), not from outside it.
   bool inFrame() const { return inFrame_; }
@@ -115,6 +124,8 @@ class Engine {
   float dt_ = 0;
   uint64_t frame_ = 0;
   bool paused_ = false;
+  bool holding_ = false;
+  NodeRef awake_;
   bool quit_ = false;
   bool inFrame_ = false;
 };

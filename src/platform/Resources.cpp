@@ -246,7 +246,7 @@ std::shared_ptr<AudioClip> Resources::LoadAudio(std::string_view name) {
   } else {
     std::string error;
     auto j = ParseJsonText(*text, &error);
-    clip = j.is_discarded() ? nullptr : RenderTune(j, &error);
+    clip = j.is_discarded() ? nullptr : LoadTune(j, &error);
     if (!clip) Log::Warning("audio clip '" + *norm + "' is malformed (" + error + "); it stays silent");
     else clip->name = *norm;
   }

@@ -70,6 +70,17 @@ RoutineHandle Scheduler::Start(Node* host, Routine routine) {
   return RoutineHandle(s);
 }
 
+void Scheduler::Update(double dt, const std::function<bool(const Node*)>& held) {
+  for (auto& s : routines_) {
+    if (s->done || s->stopped || s->running) continue;
+    Node* host = s->host.get();
+    if (!host || !held(host)) continue;
+    if (s->wakeFrame) ++s->wakeFrame;
+    else s->wakeTime += dt;
+  }
+  Update();
+}
+
 void Scheduler::Update() {
   Engine* e = Engine::TryCurrent();
   double now = e ? e->time() : 0;

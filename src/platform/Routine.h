@@ -11,6 +11,7 @@
 #pragma once
 #include <coroutine>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,9 @@ class Scheduler {
   ~Scheduler();
   RoutineHandle Start(Node* host, Routine routine);
   void Update();  // resumes the routines whose wait is over
+  // The same while a hold keeps some hosts still: their routines do not resume, and their waits
+  // grow by dt (a frame wait by one frame), so they end as long after the hold as they had left.
+  void Update(double dt, const std::function<bool(const Node*)>& held);
   size_t Count() const { return routines_.size(); }
   void Clear();
 

@@ -334,7 +334,7 @@ void RenderTrack(const Track& tr, double samplesPerBeat, int rate, std::vector<f
 
 }  // namespace
 
-std::shared_ptr<AudioClip> RenderTune(const nlohmann::json& tune, std::string* error, int sampleRate) {
+std::shared_ptr<AudioClip> LoadTune(const nlohmann::json& tune, std::string* error, int sampleRate) {
   if (sampleRate < 8000 || sampleRate > 192000) return Reject(error, "sample rate out of range");
   if (!tune.is_object()) return Reject(error, "tune is not a JSON object");
   double bpm = 120;
@@ -360,19 +360,25 @@ std::shared_ptr<AudioClip> RenderTune(const nlohmann::json& tune, std::string* e
   if (seconds > kMaxSeconds) return Reject(error, "tune is longer than " + std::to_string(static_cast<int>(kMaxSeconds)) + " s");
 
   const size_t frames = static_cast<size_t>(std::llround(beats * samplesPerBeat));
-  std::vector<float> mix(frames * 2 + 8, 0.f);  // slack: rounding of the last note's end
-  for (const Track& t : tracks) RenderTrack(t, samplesPerBeat, sampleRate, mix);
-  mix.resize(frames * 2);
-
-  float peak = 0;
-  for (float v : mix) peak = std::max(peak, std::fabs(v));
-  const float gain = peak > kPeak ? kPeak / peak : 1.f;
-
   auto clip = std::make_shared<AudioClip>();
   clip->sampleRate = sampleRate;
   clip->channels = 2;
-  clip->samples.resize(mix.size());
-  ToInt16(mix.data(), mix.size(), gain, clip->samples.data());
+  clip->SetSynthesiser([tracks = std::move(tracks), frames, samplesPerBeat](AudioClip& c) {
+    std::vector<float> mix(frames * 2 + 8, 0.f);  // slack: rounding of the last note's end
+    for (const Track& t : tracks) RenderTrack(t, samplesPerBeat, c.sampleRate, mix);
+    mix.resize(frames * 2);
+    float peak = 0;
+    for (float v : mix) peak = std::max(peak, std::fabs(v));
+    const float gain = peak > kPeak ? kPeak / peak : 1.f;
+    c.samples.resize(mix.size());
+    ToInt16(mix.data(), mix.size(), gain, c.samples.data());
+  });
+  return clip;
+}
+
+std::shared_ptr<AudioClip> RenderTune(const nlohmann::json& tune, std::string* error, int sampleRate) {
+  auto clip = LoadTune(tune, error, sampleRate);
+  if (clip) clip->Synthesise();
   return clip;
 }
 

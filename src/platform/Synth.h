@@ -1,4 +1,4 @@
-// The built-in synthesiser: renders a tune's note data to a PCM clip at load time.
+// The built-in synthesiser: turns a tune's note data into a PCM clip.
 //
 //   {"bpm": 112, "tracks": [{"wave": "square", "volume": 0.18, "notes": "C4:1 E4:1 G4:2 R:1"}]}
 //
@@ -14,7 +14,9 @@
 
 namespace tr {
 
-// Null (and a reason in *error) when the data is malformed.
+// Null (and a reason in *error) when the data is malformed. The samples are made at once.
 std::shared_ptr<AudioClip> RenderTune(const nlohmann::json& tune, std::string* error, int sampleRate = 44100);
+// The same check, but the samples are made when the clip's Synthesise is first called.
+std::shared_ptr<AudioClip> LoadTune(const nlohmann::json& tune, std::string* error, int sampleRate = 44100);
 
 }  // namespace tr

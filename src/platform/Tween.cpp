@@ -82,10 +82,13 @@ TweenHandle TweenEngine::Add(TweenHandle t) {
   return t;
 }
 
-void TweenEngine::Update(double dt) {
+void TweenEngine::Update(double dt) { Update(dt, nullptr); }
+
+void TweenEngine::Update(double dt, const std::function<bool(const Node*)>& held) {
   updating_ = true;
   for (size_t i = 0; i < tweens_.size(); ++i) {
     TweenHandle t = tweens_[i];  // a completion may start tweens; keep this one alive
+    if (held && t->target() && held(t->target())) continue;
     if (!t->Step(dt)) tweens_[i] = nullptr;
   }
   updating_ = false;

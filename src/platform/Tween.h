@@ -68,6 +68,8 @@ class TweenEngine {
  public:
   TweenHandle Add(TweenHandle t);
   void Update(double dt);
+  // The same, leaving the tweens of held targets where they stand (see Engine::HoldAllBut).
+  void Update(double dt, const std::function<bool(const Node*)>& held);
   void KillAll(const Node* target);  // kills without completing
   size_t ActiveCount() const;
   void Clear() { tweens_.clear(); }

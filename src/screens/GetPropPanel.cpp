@@ -15,11 +15,27 @@ void GetPropPanel::OnInit(std::shared_ptr<PanelData> data) {
   NO_Button = Bind<Button>("NO_Button");
   if (Close_Button) Close_Button->AddListener([this] { CloseSelf(); });
   if (NO_Button) NO_Button->AddListener([this] { CloseSelf(); });
-  if (GetProp_Button)
-    GetProp_Button->AddListener([this] {
-      ShowAD();
-      CloseSelf();
-    });
+  if (GetProp_Button) GetProp_Button->AddListener([this] { OnGetProp(); });
+}
+
+// The player asked for the props: a video format the ad layer has given up is loaded afresh.
+void GetPropPanel::OnOpen(std::shared_ptr<PanelData>) { GameAdHelper::RenewRewardVideo(); }
+
+void GetPropPanel::OnGetProp() {
+  if (GameAdHelper::IsRewardVideoReady()) {
+    ShowAD();
+    CloseSelf();
+    return;
+  }
+  // Nothing would play: say so, and stay open for another try.
+  GameAdHelper::RenewRewardVideo();
+  Text* lines[] = {Bind<Text>("Offer_Text"), Bind<Text>("Offer2_Text")};
+  const char* texts[] = {"No video ready yet.", "Try again shortly."};
+  for (int i = 0; i < 2; ++i)
+    if (lines[i]) {
+      lines[i]->text = texts[i];
+      lines[i]->color = Color{0.78f, 0.16f, 0.16f, 1};
+    }
 }
 
 void GetPropPanel::ShowAD() { GameAdHelper::ShowRewardVideo(RewardCallback()); }

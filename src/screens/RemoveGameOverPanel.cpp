@@ -23,12 +23,14 @@ void RemoveGameOverPanel::OnInit(std::shared_ptr<PanelData> data) {
   Restart_Button = Bind<Button>("Restart_Button");
   ChangeNum = Bind<Text>("ChangeNum");
   Hp_Text = Bind<Text>("Hp_Text");
+  Reason_Text = Bind<Text>("Reason_Text");
   if (ReturnMain_Button) ReturnMain_Button->AddListener([this] { OnReturnMainClick(); });
   if (Restart_Button) Restart_Button->AddListener([this] { OnRestartClick(); });
 }
 
 void RemoveGameOverPanel::OnOpen(std::shared_ptr<PanelData>) {
   if (Hp_Text) Hp_Text->text = HpText(data_->BossHp);
+  if (Reason_Text) Reason_Text->text = ReasonText(data_->Reason);
   GameData* data = GameManager::Data();
   if (ChangeNum) ChangeNum->text = ChangeNumText(data ? data->CurrentChallengeNum() : 0);
   ShowPrincess();
@@ -83,6 +85,10 @@ std::string RemoveGameOverPanel::HpText(float bossHp) {
 }
 
 std::string RemoveGameOverPanel::ChangeNumText(int32_t count) { return "Current Challenges:" + std::to_string(count); }
+
+std::string RemoveGameOverPanel::ReasonText(LossReason reason) {
+  return reason == LossReason::TrayFull ? "The tray filled up!" : "Your pets fell in battle!";
+}
 
 void RemoveGameOverPanel::ShowPrincess() { ShowCaptivePrincess(Princess_Cry, loader_); }
 

@@ -8,6 +8,7 @@
 
 #include "platform/Panel.h"
 #include "platform/Resources.h"
+#include "vocabulary/GameEnums.h"
 
 namespace tr {
 
@@ -18,6 +19,8 @@ class Text;
 struct RemoveGameOverPanelData : PanelData {
   // What this game took off the boss's saved hit points.
   float BossHp = 0;
+  // Why the game was lost; the screen says it in a line of its own.
+  LossReason Reason = LossReason::PetsFell;
 };
 
 class RemoveGameOverPanel : public Panel<RemoveGameOverPanel> {
@@ -29,6 +32,7 @@ class RemoveGameOverPanel : public Panel<RemoveGameOverPanel> {
   Button* Restart_Button = nullptr;
   Text* ChangeNum = nullptr;
   Text* Hp_Text = nullptr;
+  Text* Reason_Text = nullptr;  // not a field of the rules: why the game was lost
 
   void OnInit(std::shared_ptr<PanelData> data) override;
   void OnOpen(std::shared_ptr<PanelData> data) override;
@@ -37,6 +41,8 @@ class RemoveGameOverPanel : public Panel<RemoveGameOverPanel> {
   static std::string HpText(float bossHp);
   // "Current Challenges:" and the count, no space.
   static std::string ChangeNumText(int32_t count);
+  // "The tray filled up!" or "Your pets fell in battle!".
+  static std::string ReasonText(LossReason reason);
 
   // The boss bar: a moment to read the screen, the shrink, then the pale trail of the loss.
   static constexpr float kShrinkDelay = 0.4f, kShrinkSeconds = 1.0f, kTrailSeconds = 0.5f;

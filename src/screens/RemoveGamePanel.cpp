@@ -9,6 +9,7 @@
 #include "screens/RemoveGameOverPanel.h"
 #include "screens/RemoveGameSettingPanel.h"
 #include "screens/RemoveGameWinPanel.h"
+#include "screens/TrayWarning.h"
 #include "vocabulary/Messages.h"
 
 namespace tr {
@@ -52,6 +53,10 @@ void RemoveGamePanel::OnInit(std::shared_ptr<PanelData> data) {
   gm->Boss = Boss ? Boss->node() : nullptr;
   gm->EffectArea = EffectArea;
   gm->ShowOutcome = &RemoveGamePanel::OpenOutcomeScreen;
+  if (Node* tray = BindNode("Tray")) {
+    Node* glow = BindNode("TrayGlow");
+    tray->AddComponent<TrayWarning>()->Bind(glow ? glow->GetComponent<Image>() : nullptr, BindNode("TrayFull"));
+  }
   GetProp = false;
 
   auto& bus = Engine::Current().bus();
@@ -164,6 +169,7 @@ void RemoveGamePanel::OpenOutcomeScreen(bool isWin, float bossDamage) {
   }
   auto data = std::make_shared<RemoveGameOverPanelData>();
   data->BossHp = bossDamage;
+  data->Reason = RemoveGameManager::Instance()->lossReason();
   panels.Open<RemoveGameOverPanel>(UILevel::Common, data);
 }
 

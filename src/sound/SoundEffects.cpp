@@ -11,9 +11,29 @@
 namespace tr {
 
 namespace {
-constexpr const char* kNames[] = {"tap", "land", "triple", "summon", "merge", "shot", "hit", "death", "levelup", "win", "lose", "click", "fanfare"};
-constexpr float kVolume = 0.5f;
+// The mix: each effect's volume, and whether it ducks the music while it sounds. The answers to
+// the player's own actions are loudest and duck, so that each is heard clearly over the tune
+// (with headroom left for a triple's sounds on top of each other); the battle's many shots and
+// hits stay as they were and never duck (the music would pump all fight long).
+struct Effect {
+  const char* name;
+  float volume;
+  bool ducks;
+};
+constexpr Effect kEffects[] = {
+    {"tap", 0.6f, true},      {"land", 0.65f, true}, {"triple", 0.6f, true},     {"pop", 0.6f, true},
+    {"blocked", 0.55f, true}, {"full", 0.7f, true},  {"heartbeat", 0.45f, false}, {"merge", 0.6f, true},
+    {"win", 0.7f, true},      {"lose", 0.7f, true},  {"summon", 0.5f, false},    {"levelup", 0.6f, false},
+    {"fanfare", 0.7f, true},  {"shot", 0.5f, false},    {"hit", 0.5f, false},  {"death", 0.5f, false},     {"click", 0.5f, false},
+};
+constexpr float kDuckLevel = 0.5f;  // -6 dB under a ducking effect
 constexpr uint64_t kMinGapFrames = 4;  // a volley of shots sounds as one
+
+const Effect* Find(std::string_view name) {
+  for (const Effect& e : kEffects)
+    if (name == e.name) return &e;
+  return nullptr;
+}
 
 bool gEnabled = true;  // read from the settings when the service starts
 
@@ -31,7 +51,12 @@ void SoundEffects::Play(std::string_view name) {
   auto it = last.find(name);
   if (it != last.end() && e->frameCount() < it->second + kMinGapFrames && e->frameCount() >= it->second) return;
   last[std::string(name)] = e->frameCount();
-  if (auto clip = e->resources().LoadAudio("sfx_" + std::string(name))) e->audioDevice()->PlaySound(clip, kVolume);
+  auto clip = e->resources().LoadAudio("sfx_" + std::string(name));
+  if (!clip) return;
+  clip->Synthesise();  // a device set after start-up finds the effects still unmade
+  const Effect* fx = Find(name);
+  e->audioDevice()->PlaySound(clip, fx ? fx->volume : 0.5f);
+  if (fx && fx->ducks) e->audioDevice()->DuckMusic(kDuckLevel, clip->Seconds());
 }
 
 bool SoundEffects::Enabled() { return gEnabled; }
@@ -48,7 +73,8 @@ void SoundEffects::Awake() {
   gEnabled = DesktopSettings::Load().soundEffects;
   // Render every effect now, so the first one played costs nothing.
   if (Engine::Current().audioDevice())
-    for (const char* n : kNames) Engine::Current().resources().LoadAudio(std::string("sfx_") + n);
+    for (const Effect& fx : kEffects)
+      if (auto clip = Engine::Current().resources().LoadAudio(std::string("sfx_") + fx.name)) clip->Synthesise();
   auto& bus = Engine::Current().bus();
   bus.Subscribe<RemoveGameMovePieceItem>(node(), [](const RemoveGameMovePieceItem&) { Play("tap"); });
   bus.Subscribe<RemoveGameRefreshPetLevel>(node(), [](const RemoveGameRefreshPetLevel&) { Play("merge"); });

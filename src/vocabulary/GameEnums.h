@@ -13,6 +13,10 @@ enum class RemoveGameProp : int32_t { RemoveProp = 0, RevocationProp = 1, Shuffl
 
 enum class RemoveGamePetState : int32_t { Common = 0, Battle = 1, GameOver = 2 };
 
+// Why a game was lost, for the game-over screen to say: the tray filled up and ended the puzzle,
+// or the pets fell in the battle after a cleared board (or the debug key).
+enum class LossReason : int32_t { PetsFell = 0, TrayFull = 1 };
+
 const char* PhaseName(RemoveGamePetState state);
 
 }  // namespace tr

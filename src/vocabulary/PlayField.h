@@ -27,6 +27,9 @@ class PlayField {
   int32_t Level = 0;                              // layers of the level-2 pile
   NodeRef EffectArea;
   NodeRef Boss;
+  // Counts the boards dealt (each level of each game). A projectile hits only in the round it
+  // was fired in: the boss node lives on into the next level with fresh hit points.
+  uint64_t Round = 0;
 
  protected:
   // The latest field made is the current one, until it is destroyed.

@@ -123,6 +123,20 @@ TEST_F(AdManagerTest, RewardVideoShownBeforeAnyLoadNeverCallsItsCallback) {
   EXPECT_EQ(later, 1);
 }
 
+TEST_F(AdManagerTest, RewardVideoIsReadyOnlyWhileOneIsLoaded) {
+  EXPECT_FALSE(tr::GameAdHelper::IsRewardVideoReady()) << "no ad layer yet";
+  SetupScripted();
+  Frames(1);
+  EXPECT_FALSE(Manager().IsRewardVideoReady());
+  EXPECT_FALSE(tr::GameAdHelper::IsRewardVideoReady());
+  script->rewarded->Load();
+  Frames(1);
+  EXPECT_TRUE(tr::GameAdHelper::IsRewardVideoReady());
+  tr::GameAdHelper::ShowRewardVideo([] {});
+  script->rewarded->Open();
+  EXPECT_FALSE(tr::GameAdHelper::IsRewardVideoReady()) << "shown once, until the next load";
+}
+
 TEST_F(AdManagerTest, UnitKeepsTheCallbackOfARefusedShow) {
   // Only the manager drops a callback when nothing is loaded; the unit itself stores it.
   SetupScripted();

@@ -67,6 +67,36 @@ INSTANTIATE_TEST_SUITE_P(
                                  "videoReqFail", {"videoReqFail : 6", "abandon video req !"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Given up after six failures, the video is loaded afresh when a player asks for it; while the
+// back-off still runs, asking changes nothing.
+TEST_F(AdRetryTest, PlayerRequestRenewsAVideoThatWasGivenUp) {
+  SetupScripted();
+  RunFor(1, [&] { script->FailPending("Rewarded", "offline"); });
+  tr::GameAdHelper::RenewRewardVideo();
+  EXPECT_EQ(script->LoadTimes("Rewarded").size(), 1u) << "a retry is already on its way";
+  RunFor(420, [&] { script->FailPending("Rewarded", "offline"); });
+  ASSERT_EQ(script->LoadTimes("Rewarded").size(), 6u);
+  ASSERT_NE(Find("abandon video req !"), npos);
+  EXPECT_EQ(Unit().videoReqFail, 6);
+
+  tr::GameAdHelper::RenewRewardVideo();
+  EXPECT_EQ(script->LoadTimes("Rewarded").size(), 7u) << "requested at once";
+  EXPECT_EQ(Unit().videoReqFail, 0);
+  EXPECT_NE(Find("Video Renew: admob videoReqFail : 6"), npos);
+  // Back online: it loads and can be shown.
+  script->rewarded->Load();
+  Frames(1);
+  EXPECT_TRUE(tr::GameAdHelper::IsRewardVideoReady());
+  // Offline again, the back-off starts from its first interval.
+  tr::GameAdHelper::ShowRewardVideo([] {});
+  script->rewarded->Open();
+  script->rewarded->Close();
+  RunFor(30, [&] { script->FailPending("Rewarded", "offline"); });
+  auto times = script->LoadTimes("Rewarded");
+  ASSERT_GE(times.size(), 9u);  // six, the renewed one, the one after the close, its retry
+  EXPECT_NEAR(times[8] - times[7], 20, kFrame + 1e-3);
+}
+
 TEST_F(AdRetryTest, BannerBacksOffSixtyThenNinetyAndGivesUpSilently) {
   SetupScripted();
   RunFor(600, [&] { script->FailPending("Banner", "no fill"); });

@@ -115,17 +115,34 @@ TEST_F(GameDataTest, FreePlayCountsAttemptsAgainstNull) {
   EXPECT_TRUE(KeptFiles().empty()) << "a free-play record must load as good";
 }
 
-TEST_F(GameDataTest, BossLosesHitPointsWithoutLowerBound) {
+TEST_F(GameDataTest, BossLosesHitPointsDownToOne) {
   Data()->BossCurrentHp(7.5f);
   EXPECT_EQ(Stored().BossHp, 542.5f);
   EXPECT_EQ(Stored().BossMaxHp, 550);
-  Data()->BossCurrentHp(600);
-  EXPECT_EQ(Stored().BossHp, -57.5f);
+  Data()->BossCurrentHp(541);
+  EXPECT_EQ(Stored().BossHp, 1.5f);
+  Data()->BossCurrentHp(0.6f);
+  EXPECT_EQ(Stored().BossHp, 1.f) << "stops at one hit point";
+  Data()->BossCurrentHp(std::numeric_limits<float>::max());
+  EXPECT_EQ(Stored().BossHp, 1.f);
 
   // A non-finite amount would store an unreadable record; it is refused.
+  Data()->BossCurrentHp(542.5f);
   Data()->BossCurrentHp(std::numeric_limits<float>::quiet_NaN());
-  Data()->BossCurrentHp(std::numeric_limits<float>::infinity());
-  EXPECT_EQ(Stored().BossHp, -57.5f);
+  Data()->BossCurrentHp(-std::numeric_limits<float>::infinity());
+  EXPECT_EQ(Stored().BossHp, 1.f);
+}
+
+TEST_F(GameDataTest, SavedBossBelowOneHitPointLoadsAsOne) {
+  for (const char* hp : {"-22.7", "0", "0.4"}) {
+    WriteFile(SavePath(), std::string(R"({"BossHp": )") + hp + "}");
+    Restart();
+    EXPECT_EQ(Data()->LocalData.BossHp, 1.f) << hp;
+    EXPECT_TRUE(KeptFiles().empty()) << "a good record: " << hp;
+  }
+  WriteFile(SavePath(), R"({"BossHp": 30.6})");
+  Restart();
+  EXPECT_EQ(Data()->LocalData.BossHp, 30.6f);
 }
 
 TEST_F(GameDataTest, ChangeMusicTogglesSwitchAndVolume) {

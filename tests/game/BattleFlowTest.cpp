@@ -4,6 +4,7 @@
 #include <map>
 
 #include "GameFixture.h"
+#include "battle/Bullet.h"
 #include "battle/RemoveGamePet.h"
 
 namespace tr::test {
@@ -47,7 +48,34 @@ class BattleFlowTest : public GameTest {
     Run("wait 0.6\nkey k");
     ASSERT_EQ(gm()->PetItemList.size(), 1u);
   }
+  // At level 2: one triple, then the debug key, and the attack under way.
+  void BattleAtLevelTwo() {
+    auto& list = gm()->PieceItemList;
+    for (int picked = 0; picked < 3;) {
+      for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]->CanMove) {
+          list[i]->Image_Type = 14;
+          Run("tap-piece board " + std::to_string(i));
+          ++picked;
+          break;
+        }
+    }
+    Run("wait 0.6\nkey k\nwait 3.1");
+    ASSERT_EQ(gm()->PetItemList.size(), 1u);
+  }
   int CountOverAttack() { return overAttacks_; }
+  // A pet's projectile, fired now from the middle of the battle area.
+  void FireAtBoss(float attack) {
+    Node* shot = engine().resources().Instantiate("petbullet", gm()->EffectArea.get());
+    ASSERT_TRUE(shot);
+    auto* bullet = shot->GetComponent<Bullet>();
+    bullet->Attack = attack;
+  }
+  int Sparkles() {
+    int n = 0;
+    for (auto& c : gm()->EffectArea.get()->children()) n += c->name == "DisappearEffect" && !c->IsDestroyPending();
+    return n;
+  }
   void SetUp() override {
     GameTest::SetUp();
     WatchBus();
@@ -282,12 +310,93 @@ TEST_F(BattleFlowTest, LateBossHitAfterTheLevelOneBossDiedChangesNothing) {
   KillAllPets();  // a boss projectile that was already in flight
   Run("frames 2");
   auto s = State();
+  EXPECT_TRUE(s["pets"].empty()) << "the felled pet leaves the field at once";
+  EXPECT_EQ(gm()->BattleArea.get()->ChildCount(), 0u);
   EXPECT_EQ(std::find(s["panels"].begin(), s["panels"].end(), "RemoveGameOverPanel"), s["panels"].end());
   EXPECT_EQ(s["save"], before);
   EXPECT_EQ(CountOverAttack(), 1);
   Run("wait 0.6");
   EXPECT_EQ(State()["gameLevel"], 2);
   EXPECT_EQ(State()["phase"], "Common");
+}
+
+// A shot fired in a level whose boss then died lands after the next level has begun (the
+// level-2 boss, or a new level-1 boss after a quick Play Again): it touches nobody.
+TEST_F(BattleFlowTest, ShotsOfAnEndedLevelSpareTheNextBoss) {
+  for (int lead = 0; lead <= 2; ++lead) {
+    Boot(seed_);
+    StartGame();
+    BattleWithOnePet();
+    Run("wait 3.1");
+    FireAtBoss(1);
+    Run("frames " + std::to_string(lead));
+    HitBoss(1000);
+    Run("wait 1.2");
+    ASSERT_EQ(State()["gameLevel"], 2) << lead;
+    EXPECT_FLOAT_EQ(BossUnit()->Hp, BossUnit()->MaxHp) << "lead " << lead;
+    EXPECT_FLOAT_EQ(BossUnit()->Hp, State()["save"]["BossHp"].get<float>());
+  }
+  // Won at level 2, then Play Again while a shot is still on its way.
+  for (int wait = 28; wait <= 30; ++wait) {
+    Boot(seed_);
+    StartGame();
+    BattleWithOnePet();
+    Run("wait 3.1");
+    HitBoss(1000);
+    Run("wait 0.6");
+    BattleAtLevelTwo();
+    FireAtBoss(1);  // lands 0.5 s from now
+    HitBoss(10000);
+    Run("frames " + std::to_string(wait));
+    ASSERT_NE(engine().panels().Find("RemoveGameWinPanel"), nullptr);
+    Run("tap RemoveGameWinPanel/Restart_Button\nwait 1");
+    ASSERT_EQ(State()["gameLevel"], 1);
+    EXPECT_FLOAT_EQ(BossUnit()->Hp, 36.f) << "Play Again after " << wait << " frames";
+  }
+}
+
+// A board swept away (before level 2, or by a restart) leaves without sparkles: they would play
+// over the new board.
+TEST_F(BattleFlowTest, SweptBoardLeavesNoSparklesOverTheNextOne) {
+  StartGame();
+  BattleWithOnePet();
+  Run("wait 3.1");
+  HitBoss(1000);
+  Run("wait 0.55");
+  ASSERT_EQ(State()["gameLevel"], 2);
+  EXPECT_EQ(Sparkles(), 0);
+  Run("tap RemoveGamePanel/Setting_Button\ntap RemoveGameSettingPanel/ReStart_Button\nframes 2");
+  ASSERT_EQ(State()["gameLevel"], 1);
+  EXPECT_EQ(Sparkles(), 0);
+  // A triple still sparkles.
+  BattleWithOnePet();
+  EXPECT_GT(Sparkles() + static_cast<int>(gm()->EffectArea.get()->ChildCount()), 0);
+}
+
+// A player who keeps losing wears the saved boss down to one hit point, not below: the level-2
+// boss is still there, with its bar, and needs a hit to fall.
+TEST_F(BattleFlowTest, WornDownBossStillStandsAtLevelTwo) {
+  nlohmann::json save = State()["save"];
+  save["BossHp"] = -22.7;  // saved by a version without the floor
+  std::ofstream(saveDir_ / "LocalData.json") << save.dump();
+  Boot(11);
+  StartGame();
+  BattleWithOnePet();
+  Run("wait 3.1");
+  HitBoss(1000);
+  Run("wait 0.6");
+  auto s = State();
+  ASSERT_EQ(s["gameLevel"], 2);
+  EXPECT_FLOAT_EQ(s["boss"]["hp"].get<float>(), 1.f);
+  EXPECT_TRUE(s["boss"]["visible"].get<bool>());
+  auto* slider = engine().panels().Find("RemoveGamePanel")->node()->FindDeep("HP_Slider")->GetComponent<Slider>();
+  EXPECT_GT(slider->value(), 0.f);
+  // Lost at level 2: a tenth of the damage from full (54.9), but the save keeps its hit point.
+  BattleAtLevelTwo();
+  KillAllPets();
+  Run("frames 2");
+  EXPECT_EQ(State()["texts"]["RemoveGameOverPanel/Hp_Text"], "-54.90");
+  EXPECT_FLOAT_EQ(State()["save"]["BossHp"].get<float>(), 1.f);
 }
 
 TEST_F(BattleFlowTest, LatePetHitAfterTheLastPetDiedChangesNothing) {

@@ -83,6 +83,28 @@ TEST_F(PropsTest, RemoveWithOnePieceAndWithFive) {
   EXPECT_EQ(gm()->PetItemList.size(), 1u);
 }
 
+// The removed pieces leave for the holding row from where they are: a piece still flying to the
+// bar turns straight there, without a frame back on its way to the bar.
+TEST_F(PropsTest, RemoveDuringAFlightGoesStraightToTheHoldingRow) {
+  StartGame();
+  Earn();
+  PickPictures({4, 5});
+  Run("frames 3");
+  Node* flying = gm()->RemoveObjList[1].get();
+  ASSERT_TRUE(flying);
+  std::vector<Vec2> path{flying->WorldPosition()};
+  Run("tap RemoveGamePanel/RemoveProp");
+  for (int f = 0; f < 45; ++f) {
+    Run("frames 1");
+    path.push_back(flying->WorldPosition());
+  }
+  const Vec2 end = path.back();
+  auto dist = [&](Vec2 p) { return std::hypot(p.x - end.x, p.y - end.y); };
+  for (size_t i = 1; i < path.size(); ++i)
+    EXPECT_LE(dist(path[i]), dist(path[i - 1]) + 0.01f) << "frame " << i << " moves away from the holding row";
+  EXPECT_FLOAT_EQ(flying->rect.anchoredPosition.x, 0.f) << "second place of the holding row";
+}
+
 TEST_F(PropsTest, UndoSendsTheLatestPickStillInTheBarBackWhereItLay) {
   StartGame();
   auto& list = gm()->PieceItemList;

@@ -52,6 +52,22 @@ TEST(SynthTest, NotesHaveTheirPitchOnEveryWave) {
     }
 }
 
+// A loaded tune is checked at once but made into samples only when first played.
+TEST(SynthTest, LoadedTuneIsSynthesisedWhenFirstAskedAndThenAsRendered) {
+  const auto tune = nlohmann::json::parse(R"({"bpm": 90, "tracks": [{"wave": "triangle", "notes": "C4:1 E4:1 G4:2"}]})");
+  std::string error;
+  auto lazy = LoadTune(tune, &error, kRate);
+  ASSERT_NE(lazy, nullptr) << error;
+  EXPECT_FALSE(lazy->synthesised());
+  EXPECT_TRUE(lazy->samples.empty());
+  lazy->Synthesise();
+  EXPECT_TRUE(lazy->synthesised());
+  auto now = RenderTune(tune, &error, kRate);
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(lazy->samples, now->samples);
+  EXPECT_EQ(LoadTune(nlohmann::json::parse(R"({"bpm": 90, "tracks": []})"), &error, kRate), nullptr) << "checked when loaded";
+}
+
 TEST(SynthTest, RestsAreSilentAndTheTuneIsExactlyItsBeats) {
   auto clip = Render(R"({"bpm": 120, "tracks": [{"wave": "square", "notes": "A4:1 R:2 A4:1"}]})");
   ASSERT_NE(clip, nullptr);
@@ -145,7 +161,8 @@ TEST(SynthTest, ShippedTunesAndEffectsRender) {
     EXPECT_LT(std::abs(clip->samples.front()), 300);
     EXPECT_LT(std::abs(clip->samples.back()), 300);
   }
-  for (const char* sfx : {"tap", "land", "triple", "summon", "merge", "shot", "hit", "death", "levelup", "win", "lose", "click", "fanfare"}) {
+  for (const char* sfx : {"tap", "land", "triple", "summon", "merge", "shot", "hit", "death", "levelup", "win", "lose", "click",
+                          "blocked", "pop", "heartbeat", "full", "fanfare"}) {
     SCOPED_TRACE(sfx);
     auto clip = load(std::string("sfx_") + sfx);
     ASSERT_NE(clip, nullptr);

@@ -1,7 +1,13 @@
 // The sound device: CI has none, and the game must carry on silent without fuss.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+#include <unistd.h>
 
 #include "platform/Log.h"
 #include "platform/Synth.h"
@@ -68,6 +74,78 @@ TEST(AudioDeviceTest, PlaysMusicAndEffectsOfAnyFormat) {
   device->SetPaused(false);
   device->StopMusic();
   device->StopMusic();
+}
+
+
+// Sets an environment variable for the life of the object.
+class Env {
+ public:
+  Env(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~Env() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Through the disk driver, which writes the mix to a file (here about twenty times faster than
+// real time): the music sits 6 dB under its volume, and a duck lowers it by half for its length,
+// then lets it glide back.
+TEST(AudioDeviceTest, MusicIsMixedLowerAndDucksUnderAnEffect) {
+  const auto file = std::filesystem::temp_directory_path() / ("tile-rescue-duck-" + std::to_string(::getpid()) + ".raw");
+  auto size = [&] {
+    std::error_code ec;
+    auto n = std::filesystem::file_size(file, ec);
+    return ec ? 0 : static_cast<size_t>(n);
+  };
+  auto waitFor = [&](size_t bytes) {
+    for (int i = 0; i < 500 && size() < bytes; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  constexpr size_t kSecond = 44100 * 2 * sizeof(int16_t);
+  std::vector<int16_t> pcm;
+  {
+    Env driver("SDL_AUDIODRIVER", "disk"), out("SDL_DISKAUDIOFILE", file.string()), delay("SDL_DISKAUDIODELAY", "1");
+    auto device = OpenAudioDevice();
+    ASSERT_NE(device, nullptr);
+    auto tone = std::make_shared<AudioClip>();  // a square wave of amplitude 16000, one second
+    tone->samples.resize(44100 * 2);
+    for (size_t i = 0; i < tone->samples.size(); ++i) tone->samples[i] = (i / 100) % 2 ? 16000 : -16000;
+    device->PlayMusic(tone, 1.f);
+    waitFor(size() + kSecond / 2);  // some undisturbed music first
+    device->DuckMusic(0.5f, 0.5f);
+    waitFor(size() + 2 * kSecond);
+    device.reset();
+    pcm.resize(size() / sizeof(int16_t));
+    std::ifstream in(file, std::ios::binary);
+    in.read(reinterpret_cast<char*>(pcm.data()), static_cast<std::streamsize>(pcm.size() * sizeof(int16_t)));
+  }
+  std::filesystem::remove(file);
+  // The loudest sample of each 10 ms block (left channel).
+  std::vector<int> peaks;
+  for (size_t b = 0; (b + 1) * 441 * 2 <= pcm.size(); ++b) {
+    int p = 0;
+    for (size_t i = b * 441 * 2; i < (b + 1) * 441 * 2; i += 2) p = std::max(p, std::abs(static_cast<int>(pcm[i])));
+    peaks.push_back(p);
+  }
+  const int full = 8000;  // 16000 at volume 1, mixed 6 dB down
+  size_t start = 0;  // the file begins with the silence before the music
+  while (start < peaks.size() && peaks[start] < 100) ++start;
+  ASSERT_LT(start + 20, peaks.size());
+  EXPECT_NEAR(peaks[start + 10], full, 200) << "mixed lower";
+  size_t duck = start;
+  while (duck < peaks.size() && peaks[duck] > full * 3 / 4) ++duck;
+  ASSERT_LT(duck + 95, peaks.size()) << "ducked";
+  EXPECT_NEAR(peaks[duck + 10], full / 2, 200) << "half the level while it lasts";
+  EXPECT_NEAR(peaks[duck + 45], full / 2, 200);
+  EXPECT_NEAR(peaks[duck + 90], full, 200) << "back to full after the glide";
 }
 
 }  // namespace

@@ -21,7 +21,10 @@ export const BAR = [38, 27, 22];
 
 export function launchOptions() {
   const root = typeof process.getuid === 'function' && process.getuid() === 0;
-  return { executablePath: CHROMIUM, headless: true, args: root ? ['--no-sandbox'] : [] };
+  // A small /dev/shm (containers) must not crash the renderer.
+  const args = ['--disable-dev-shm-usage'];
+  if (root) args.push('--no-sandbox');
+  return { executablePath: CHROMIUM, headless: true, args };
 }
 
 export async function startServer(port = 0) {
@@ -37,16 +40,23 @@ export async function launchPersistent(userDataDir, contextOptions) {
   return chromium.launchPersistentContext(userDataDir, { ...launchOptions(), ...contextOptions });
 }
 
-// A page whose script errors fail the test that made it.
+// A page whose script errors, and the game's own warnings and errors (its log lines on the
+// console: a missing picture or font, a save that could not be read or written), fail the test
+// that made it.
 export async function newPage(context) {
   const page = await context.newPage();
   page.errors = [];
+  page.gameWarnings = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
+  page.on('console', (m) => {
+    if (/^\[(warning|error|exception)\]/.test(m.text())) page.gameWarnings.push(m.text());
+  });
   return page;
 }
 
 export function assertNoErrors(page) {
   assert.deepEqual(page.errors, [], 'the page threw');
+  assert.deepEqual(page.gameWarnings, [], 'the game warned');
 }
 
 // Loads the game and waits until it has drawn its first frame.
@@ -75,6 +85,42 @@ export async function waitForState(page, accept, what, timeoutMs = 15000) {
     await page.waitForTimeout(50);
   }
   assert.fail(`timed out waiting for ${what}; last state: panels ${JSON.stringify(last && last.panels)}`);
+}
+
+// A record of the save folder as the browser's storage holds it (IDBFS: one IndexedDB database
+// named after the folder), parsed; null when it is not there.
+export async function storedRecord(page, name) {
+  const text = await page.evaluate((file) => new Promise((resolve) => {
+    const open = indexedDB.open('/save');
+    open.onerror = () => resolve(null);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) {
+        db.close();
+        resolve(null);
+        return;
+      }
+      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get(`/save/${file}`);
+      get.onerror = () => resolve(null);
+      get.onsuccess = () => {
+        db.close();
+        resolve(get.result && get.result.contents ? new TextDecoder().decode(get.result.contents) : null);
+      };
+    };
+  }), `${name}.json`);
+  return text === null ? null : JSON.parse(text);
+}
+
+// Waits until the browser's storage holds a record that `accept` takes; returns it.
+export async function waitForStored(page, name, accept, what, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    last = await storedRecord(page, name);
+    if (last && accept(last)) return last;
+    await page.waitForTimeout(50);
+  }
+  assert.fail(`timed out waiting for ${what} in the browser's storage; last ${name}: ${JSON.stringify(last)}`);
 }
 
 // Page coordinates of a node or a piece (see web/page.js).

@@ -5,7 +5,7 @@ import { after, before, describe, test } from 'node:test';
 
 import {
   DESKTOP, PHONE, assertNoErrors, drawnArea, freeTile, launch, locate, newPage, openGame,
-  press, screenshotPixels, startGame, startServer, state, waitForState,
+  press, screenshotPixels, startGame, startServer, state, waitForFirstFrame, waitForState,
 } from './harness.mjs';
 
 let served;
@@ -59,7 +59,10 @@ describe('the page', () => {
     const tile = s.board[index];
     const at = await locate(page, `piece board ${index}`);
     await page.touchscreen.tap(at.x, at.y);
-    const after = await waitForState(page, (st) => st.slots.length === 1, 'the tile in the tray');
+    await waitForState(page, (st) => st.slots.length === 1, 'the tile in the tray');
+    // One touch is one tap: no mouse click made up from it reaches the tile below a while later.
+    await page.waitForTimeout(600);
+    const after = await state(page);
     assert.deepEqual(after.slots, [tile.image]);
     assert.equal(after.board.length, s.board.length - 1);
     assert.ok(!after.board.some((p) => p.x === tile.x && p.y === tile.y && p.z === tile.z), 'the tile left the board');
@@ -123,5 +126,18 @@ describe('the page', () => {
     const s = await waitForState(page, (st) => !st.ads.overlay, 'the end of the video', 20000);
     assert.equal(s.props.panelGetProp, true);
     assert.equal(s.props.getProp, true);
+  }));
+
+  test('Exit in the settings ends the game: the page says so and offers to play again', () => withPage(DESKTOP, async (page) => {
+    await openGame(page, served.url);
+    await press(page, 'RemoveGameMainPanel/Setting_Button');
+    await waitForState(page, (st) => st.panels.includes('RemoveGameSettingPanel'), 'the settings');
+    await press(page, 'RemoveGameSettingPanel/Exit_Button');
+    const again = page.getByRole('button', { name: 'Play again' });
+    await again.waitFor({ timeout: 10000 });
+    assert.match(await page.locator('#status').innerText(), /closed/);
+    await Promise.all([page.waitForEvent('load'), again.click()]);
+    await waitForFirstFrame(page);
+    assert.deepEqual((await state(page)).panels, ['RemoveGameMainPanel']);
   }));
 });

@@ -1,5 +1,6 @@
 // What the web build keeps: the progress and the settings in the browser's storage, over a reload
-// and over closing the browser; and the game itself, which plays offline after the first visit.
+// and over closing the browser, written by one page at a time; and the game itself, which plays
+// offline after the first visit.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -8,7 +9,7 @@ import { after, before, describe, test } from 'node:test';
 
 import {
   PHONE, assertNoErrors, launch, launchPersistent, newPage, openGame, press, startGame, startServer, state,
-  waitForFirstFrame, waitForState,
+  waitForFirstFrame, waitForState, waitForStored,
 } from './harness.mjs';
 
 let profile;
@@ -16,11 +17,6 @@ before(() => {
   profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tile-rescue-web-'));
 });
 after(() => fs.rmSync(profile, { recursive: true, force: true }));
-
-// Waits until the save folder has been written to the browser's storage after `since` writes.
-async function waitForWrite(page, since) {
-  await page.waitForFunction((n) => window.tileRescue.savesWritten() > n, since, { timeout: 10000 });
-}
 
 describe('the browser keeps', () => {
   test('the progress and the settings over a reload and over closing the browser', async () => {
@@ -33,23 +29,23 @@ describe('the browser keeps', () => {
       assert.equal(fresh.save.ChallengeNum['0'], 0, 'a new player');
       assert.equal(fresh.save.IsOpenMusic, true);
 
-      // An attempt (the first shows the hint), and the music turned off in the settings.
+      // An attempt (the first shows the hint), and the music turned off in the settings: each
+      // save reaches the browser's storage by itself, while the page stays.
       const game = await startGame(page, { touch: true });
       assert.equal(game.hinted, true, 'a new player sees the hint');
+      await waitForStored(page, 'LocalData', (r) => r.ChallengeNum['0'] === 1, 'the attempt');
+      await waitForStored(page, 'Settings', (r) => r.hintShown === true, 'the hint seen');
       await press(page, 'RemoveGamePanel/Setting_Button', { touch: true });
       await waitForState(page, (s) => s.panels.includes('RemoveGameSettingPanel'), 'the settings');
-      const written = await page.evaluate(() => window.tileRescue.savesWritten());
       await press(page, 'RemoveGameSettingPanel/Music_Button', { touch: true });
       const saved = (await waitForState(page, (s) => s.save.IsOpenMusic === false, 'the music off')).save;
-      assert.equal(saved.ChallengeNum['0'], 1, 'the attempt is counted');
-      await waitForWrite(page, written);
+      await waitForStored(page, 'LocalData', (r) => r.IsOpenMusic === false, 'the music off');
 
       await page.reload();
       await waitForFirstFrame(page);
       assert.deepEqual((await state(page)).save, saved, 'the progress after a reload');
-      const before = await page.evaluate(() => window.tileRescue.savesWritten());
-      assert.equal((await startGame(page, { touch: true })).hinted, false, 'the hint was seen: settings kept');
-      await waitForWrite(page, before);
+      assert.equal((await startGame(page, { touch: true })).hinted, false, 'the hint was seen: the settings kept');
+      await waitForStored(page, 'LocalData', (r) => r.ChallengeNum['0'] === 2, 'the second attempt');
       assertNoErrors(page);
 
       // Closed and opened again.
@@ -63,6 +59,34 @@ describe('the browser keeps', () => {
       assertNoErrors(page);
     } finally {
       await context.close();
+      served.server.close();
+    }
+  });
+
+  test('the progress of the one page that plays: a second one says so and does not start', async () => {
+    const served = await startServer();
+    const browser = await launch();
+    try {
+      const context = await browser.newContext(PHONE);
+      const first = await newPage(context);
+      await openGame(first, served.url);
+      const second = await newPage(context);
+      await second.goto(served.url);
+      await second.getByRole('button', { name: 'Try again' }).waitFor({ timeout: 20000 });
+      assert.match(await second.locator('#status').innerText(), /already open/);
+      assert.equal(await second.evaluate(() => window.tileRescue.state()), null, 'no game in the second page');
+
+      // The first plays on and saves; once it is closed, a new page plays with that progress.
+      await startGame(first, { touch: true });
+      await waitForStored(first, 'LocalData', (r) => r.ChallengeNum['0'] === 1, 'the attempt');
+      await second.close({ runBeforeUnload: true });
+      await first.close({ runBeforeUnload: true });
+      const third = await newPage(context);
+      await openGame(third, served.url);
+      assert.equal((await state(third)).save.ChallengeNum['0'], 1);
+      assertNoErrors(third);
+    } finally {
+      await browser.close();
       served.server.close();
     }
   });

@@ -166,9 +166,11 @@ DrawCache::Mode DrawCache::Plan(const DrawList& list, int width, int height, con
   return mode;
 }
 
-SDL_Texture* DrawCache::Target(SDL_Renderer* renderer, int width, int height) {
+SDL_Texture* DrawCache::Target(SDL_Renderer* renderer, int width, int height, Uint32 format) {
   if (!texture_ || width != width_ || height != height_) {
-    texture_ = Texture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+    texture_ = Texture(SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, width, height));
+    if (!texture_ && format != SDL_PIXELFORMAT_ARGB8888)
+      texture_ = Texture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
     width_ = width;
     height_ = height;
     if (texture_) {

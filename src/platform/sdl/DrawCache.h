@@ -59,8 +59,9 @@ class DrawCache {
   Mode Plan(const DrawList& list, int width, int height, const SDL_Rect& clip);
   const std::vector<size_t>& staticItems() const { return static_; }
   const std::vector<size_t>& liveItems() const { return live_; }
-  // The texture to compose into, made (or remade) at the output size; null when none can be.
-  SDL_Texture* Target(SDL_Renderer* renderer, int width, int height);
+  // The texture to compose into, made (or remade) at the output size in the output's pixel
+  // format (so the copy to the output converts nothing); null when none can be.
+  SDL_Texture* Target(SDL_Renderer* renderer, int width, int height, Uint32 format);
   SDL_Texture* texture() const { return texture_.get(); }
   // The texture could not be composed: it holds nothing.
   void Invalidate() {

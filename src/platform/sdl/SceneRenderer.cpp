@@ -4,10 +4,9 @@
 #include <cmath>
 
 #include "platform/Engine.h"
-#include "platform/FileWrite.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
-#include "platform/sdl/PngEncoder.h"
+#include "platform/sdl/PngWriter.h"
 
 namespace tr::sdl {
 
@@ -32,6 +31,11 @@ SceneRenderer::SceneRenderer(std::shared_ptr<SdlSystem> system, SDL_Renderer* re
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   // The cache composes into a texture: a renderer that cannot draw into one draws directly.
   caching_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+  // A window's pixels are often without alpha (X11: RGB888); the offscreen surface is ARGB8888.
+  if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    if (format != SDL_PIXELFORMAT_UNKNOWN) outputFormat_ = format;
+  }
   list_.vertices.reserve(4096);
   list_.indices.reserve(6144);
 }
@@ -118,7 +122,7 @@ void SceneRenderer::Render(Node* root) {
   };
   DrawCache::Mode mode = caching_ ? cache_.Plan(list_, w, h, clip_) : DrawCache::Mode::Direct;
   if (mode == DrawCache::Mode::Compose) {
-    if (SDL_Texture* target = cache_.Target(renderer_, w, h); target && SDL_SetRenderTarget(renderer_, target) == 0) {
+    if (SDL_Texture* target = cache_.Target(renderer_, w, h, outputFormat_); target && SDL_SetRenderTarget(renderer_, target) == 0) {
       clear();
       Submit(0, cache_.staticItems().size(), &cache_.staticItems());
       SDL_SetRenderTarget(renderer_, output);
@@ -148,16 +152,16 @@ void SceneRenderer::DrawNode(Node* node, const Affine& world) {
   for (const auto& c : node->components()) {
     Component* comp = c.get();
     if (!image)
-      if (auto* i = dynamic_cast<const Image*>(comp)) {
+      if (auto* i = Node::ComponentCast<Image>(comp)) {
         image = i;
         continue;
       }
     if (!text)
-      if (auto* t = dynamic_cast<const Text*>(comp)) {
+      if (auto* t = Node::ComponentCast<Text>(comp)) {
         text = t;
         continue;
       }
-    if (auto* b = dynamic_cast<const Button*>(comp))
+    if (auto* b = Node::ComponentCast<Button>(comp))
       pressed = pressed || (b->pressedFrame > 0 && frame_ >= b->pressedFrame && frame_ - b->pressedFrame <= kPressedFrames);
   }
   if (image && image->enabled) DrawImage(node, *image, world, pressed);
@@ -361,17 +365,14 @@ bool SceneRenderer::SavePng(const std::filesystem::path& file) {
     Log::Error("cannot save " + file.string() + ": " + SDL_GetError());
     return false;
   }
-  SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
-  std::string png;
-  const bool ok = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shot->pixels, shot->pitch) == 0 &&
-                  EncodePng(shot.get(), &png);
-  if (!ok) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0) {
     Log::Error("cannot save " + file.string() + ": " + SDL_GetError());
     return false;
   }
   std::string error;
-  if (!WriteWholeFile(file, png, &error)) {
-    Log::Error("cannot save the screenshot: " + error);
+  if (!WritePng(file, rgb.data(), w, h, w * 3, &error)) {
+    Log::Error("cannot save " + file.string() + ": " + error);
     return false;
   }
   return true;

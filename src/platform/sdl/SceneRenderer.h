@@ -110,6 +110,7 @@ class SceneRenderer : public Renderer {
   uint64_t frame_ = 0;
   bool software_ = false;  // opaque parts are then copied without blending
   bool caching_ = true;
+  Uint32 outputFormat_ = SDL_PIXELFORMAT_ARGB8888;  // of the cache texture
   SDL_Rect clip_{};
   uint64_t renders_ = 0;
   struct BakeKey {

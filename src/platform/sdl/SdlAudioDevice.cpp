@@ -121,6 +121,7 @@ class SdlAudioDevice : public AudioDevice {
 
  private:
   Mix_Chunk* Prepare(const std::shared_ptr<AudioClip>& clip) {
+    if (clip) clip->Synthesise();
     if (!clip || clip->samples.empty() || clip->channels < 1 || clip->channels > 2 || clip->sampleRate <= 0) return nullptr;
     if (auto it = chunks_.find(clip.get()); it != chunks_.end()) return it->second.chunk;
     if (chunks_.size() >= kMaxChunks) Evict();

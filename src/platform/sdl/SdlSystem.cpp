@@ -1,7 +1,6 @@
 #include "platform/sdl/SdlSystem.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <cstdlib>
@@ -43,14 +42,11 @@ std::shared_ptr<SdlSystem> SdlSystem::Acquire() {
   std::shared_ptr<SdlSystem> s(new SdlSystem());
   const char* driver = SDL_GetCurrentVideoDriver();
   s->headless_ = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
-  // PNG saving works without it (SDL_image falls back to its own encoder); loading needs it.
-  s->image_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
   gShared = s;
   return s;
 }
 
 SdlSystem::~SdlSystem() {
-  if (image_) IMG_Quit();
   TTF_Quit();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -1,5 +1,5 @@
 // SDL start-up shared by the window, the offscreen renderer and the fonts: video (the dummy
-// driver when there is no display), SDL_ttf and SDL_image. Every user holds the shared handle; the
+// driver when there is no display) and SDL_ttf. Every user holds the shared handle; the
 // libraries shut down when the last one lets go.
 #pragma once
 #include <filesystem>
@@ -28,7 +28,6 @@ class SdlSystem {
  private:
   SdlSystem() = default;
   bool headless_ = false;
-  bool image_ = false;
 };
 
 }  // namespace tr::sdl

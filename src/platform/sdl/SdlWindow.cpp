@@ -7,11 +7,41 @@
 #include <algorithm>
 #include <cctype>
 
+#include <chrono>
+#include <filesystem>
+#include <string_view>
+#include <thread>
+
 #include "platform/Log.h"
 #include "platform/sdl/Atlas.h"
 #include "platform/sdl/SceneRenderer.h"
 
 namespace tr::sdl {
+
+namespace {
+
+// Whether the machine has a GPU to draw with. Without one the GL driver is a software rasteriser
+// (Mesa's llvmpipe: some 60 MB of memory for its code and compiler) that draws this game no
+// faster than SDL's own software renderer.
+bool HasGpu() {
+#ifdef __linux__
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
+bool SoftwareAskedFor() {
+  const char* driver = std::getenv("SDL_RENDER_DRIVER");
+  return driver && std::string_view(driver) == "software";
+}
+
+}  // namespace
 
 SdlWindow::SdlWindow(const Resources& resources) : resources_(resources) {}
 
@@ -32,7 +62,8 @@ bool SdlWindow::Open(const WindowOptions& o) {
   // A click that focuses the window is a tap too; fullscreen stays up when focus goes.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Shown by the first Present, with the first frame in it rather than an empty window.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   int x = o.x ? *o.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
   int y = o.y ? *o.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
@@ -59,14 +90,23 @@ bool SdlWindow::Open(const WindowOptions& o) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_.get(), 180, 320);
-  Uint32 rflags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, rflags));
-  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  // The window surface of the software renderer goes straight to the screen (without this SDL
+  // would present it through a GL renderer of its own, loading the GL driver after all).
+  auto software = [&] {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  };
+  if (SoftwareAskedFor() || !HasGpu()) software();
+  else renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0)));
+  if (!renderer_) software();
   if (!renderer_) {
     Log::Error(std::string("cannot draw into the window: ") + SDL_GetError());
     window_.reset();
     return false;
   }
+  // Vsync is not always what it says (the software renderer claims it; Xvfb has no refresh):
+  // Present also keeps to 60 a second itself, which a real vsync leaves nothing to wait for.
+  pace_ = o.vsync;
   scene_ = std::make_unique<SceneRenderer>(system_, renderer_.get(), resources_, o.fonts);
   SetIcon(o.icon, o.fonts);
   if (placed && !o.fullscreen) place_ = PendingPlace{*o.x, *o.y, 0};
@@ -86,7 +126,20 @@ void SdlWindow::SetIcon(const std::string& picture, const FontPaths& fonts) {
 Renderer& SdlWindow::renderer() { return *scene_; }
 
 void SdlWindow::Present() {
-  if (renderer_) SDL_RenderPresent(renderer_.get());
+  if (!renderer_) return;
+  if (!shown_) {
+    SDL_ShowWindow(window_.get());
+    shown_ = true;
+  }
+  SDL_RenderPresent(renderer_.get());
+  if (pace_) {
+    // At most 60 frames a second instead of a busy loop.
+    using Clock = std::chrono::steady_clock;
+    const auto next = lastPresent_ + std::chrono::microseconds(16667);
+    const auto now = Clock::now();
+    if (next > now) std::this_thread::sleep_for(next - now);
+    lastPresent_ = std::max(now, next);
+  }
 }
 
 void SdlWindow::DrawableSize(int* w, int* h) const {

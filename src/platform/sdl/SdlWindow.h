@@ -5,6 +5,7 @@
 //   if (!window.Open({})) ...;                  // one log line says why
 //   while (window.Poll(engine.input())) { engine.Frame(dt); window.renderer().Render(engine.root()); window.Present(); }
 #pragma once
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,8 @@ class SdlWindow {
 
   Renderer& renderer();
   SceneRenderer& scene() { return *scene_; }
+  // Shows what was rendered; the first call shows the window itself (opened hidden, so it
+  // never appears empty).
   void Present();
 
   bool quitRequested() const { return quit_; }
@@ -86,6 +89,9 @@ class SdlWindow {
   WindowPtr window_;
   RendererPtr renderer_;
   std::unique_ptr<SceneRenderer> scene_;
+  bool shown_ = false;
+  bool pace_ = false;  // vsync asked for: Present waits out the rest of the frame itself
+  std::chrono::steady_clock::time_point lastPresent_{};
   bool quit_ = false;
   bool minimized_ = false;
   bool focused_ = true;

@@ -1,0 +1,185 @@
+#include "board/TileFeel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "board/Piece.h"
+#include "platform/Engine.h"
+#include "platform/FloatingText.h"
+#include "platform/ParticleBurst.h"
+#include "platform/Tween.h"
+#include "platform/UI.h"
+#include "sound/SoundEffects.h"
+
+namespace tr::TileFeel {
+
+namespace {
+constexpr float kTau = 6.2831853f;
+constexpr float kLift = 0.2f;           // the swell of a lifted tile
+constexpr float kRise = 0.12f;          // share of the flight spent rising
+constexpr float kBounceSeconds = 0.24f;
+constexpr float kSquash = 0.13f;
+constexpr float kWiggleSeconds = 0.36f;
+constexpr float kWiggleDegrees = 10;
+constexpr Color kBlush{1, 0.5f, 0.45f, 1};
+
+void Bounce(Node* tile) {
+  if (!tile) return;
+  NodeRef ref(tile);
+  // Flattened on impact, then a damped wobble back to its size.
+  DOCustom(tile, kBounceSeconds, [ref](float u) {
+    Node* n = ref.get();
+    if (!n) return;
+    const float a = std::sin(kTau * u) * (1 - u);
+    n->rect.localScale = {1 + kSquash * a, 1 - kSquash * a, 1};
+  })->SetEase(Ease::Linear);
+}
+
+struct Combo {
+  const Engine* engine = nullptr;
+  double last = 0;
+  int count = 0;
+};
+
+int CountCombo() {
+  static Combo combo;
+  Engine& e = Engine::Current();
+  if (combo.engine != &e || e.time() - combo.last > kComboSeconds) combo = {&e, e.time(), 0};
+  combo.last = e.time();
+  return ++combo.count;
+}
+
+float WorldScale(const Node* n) {
+  const Affine w = n->WorldMatrix();
+  return std::hypot(w.m[0][0], w.m[1][0]);
+}
+
+// A copy of the tile as it looks, in the effect area (which may be scaled).
+Node* Ghost(Node* area, Node* tile) {
+  Node* g = area->CreateChild("TripleGhost");
+  g->rect.sizeDelta = tile->Size();
+  g->SetWorldPosition(tile->WorldPosition());
+  const float k = WorldScale(tile) / std::max(1e-3f, WorldScale(area));
+  g->rect.localScale = {k, k, 1};
+  auto* back = g->AddComponent<Image>();
+  back->sprite = "Ui/Tile";
+  back->raycastTarget = false;
+  if (auto* piece = tile->GetComponent<Piece>(); piece && piece->Piece_Image) {
+    Node* pic = g->CreateChild("Picture");
+    pic->rect = piece->Piece_Image->node()->rect;
+    auto* img = pic->AddComponent<Image>();
+    img->sprite = piece->Piece_Image->sprite;
+    img->preserveAspect = true;
+    img->raycastTarget = false;
+  }
+  return g;
+}
+
+void Burst(Node* area, Vec2 at, const std::string& picture, int combo) {
+  BurstStyle style;
+  style.count = 36;
+  style.sprites = {"Ui/Circle", "Ui/Star", "Ui/Diamond"};
+  style.colors = {Color{1, 1, 1, 1}, Color{1, 0.85f, 0.35f, 1}};
+  if (const ArtEntry* art = Engine::Current().resources().art().Find(picture))
+    for (const Color& c : art->MainColours()) style.colors.insert(style.colors.end(), 2, c);  // mostly the picture's
+  style.speedMin = 260;
+  style.speedMax = 660;
+  style.sizeMin = 11;
+  style.sizeMax = 24;
+  style.lifeMin = 0.5f;
+  style.lifeMax = 0.9f;
+  style.gravity = 650;
+  style.drag = 1.6f;
+  ParticleBurst::Spawn(area, at, style);
+
+  // A ring that flashes out from the burst.
+  Node* ring = area->CreateChild("TripleRing");
+  ring->rect.sizeDelta = {130, 130};
+  ring->SetWorldPosition(at);
+  ring->rect.localScale = {0.3f, 0.3f, 1};
+  auto* img = ring->AddComponent<Image>();
+  img->sprite = "Ui/Ring";
+  img->color = Color{1, 0.95f, 0.7f, 0.9f};
+  img->raycastTarget = false;
+  DOScale(ring, 1.5f, 0.3f);
+  NodeRef ringRef(ring);
+  DOColor(img, Color{1, 0.95f, 0.7f, 0}, 0.3f)->OnComplete([ringRef] {
+    if (Node* n = ringRef.get()) n->Destroy();
+  });
+
+  if (combo > 1) {
+    FloatStyle text;
+    text.fontSize = 46;
+    text.color = Color{1, 0.86f, 0.3f, 1};
+    text.outline = Color{0.45f, 0.16f, 0.05f, 1};
+    text.life = 1.0f;
+    FloatingText::Spawn(area, at + Vec2{0, 64}, "Combo x" + std::to_string(combo), text);
+  }
+  SoundEffects::Play("pop");
+}
+}  // namespace
+
+void Pick(Node* tile, float flightSeconds) {
+  if (!tile) return;
+  // Lifted, not pushed in: no pressed shade on a tile that rises.
+  if (auto* b = tile->GetComponent<Button>()) b->pressedFrame = 0;
+  NodeRef ref(tile);
+  DOCustom(tile, flightSeconds, [ref](float t) {
+    Node* n = ref.get();
+    if (!n) return;
+    const float lift = t < kRise ? Evaluate(Ease::OutQuad, t / kRise) : 1 - Evaluate(Ease::InOutQuad, (t - kRise) / (1 - kRise));
+    const float s = 1 + kLift * lift;
+    n->rect.localScale = {s, s, 1};
+  })->SetEase(Ease::Linear)->OnComplete([ref] { Bounce(ref.get()); });
+}
+
+void Blocked(Node* tile) {
+  if (!tile) return;
+  NodeRef ref(tile);
+  // The tile blushes red for a moment, then is exactly the colour it was.
+  Image* face = tile->GetComponent<Image>();
+  const Color was = face ? face->color : Color{};
+  DOCustom(tile, kWiggleSeconds, [ref, face, was](float u) {
+    Node* n = ref.get();
+    if (!n) return;
+    n->rect.localEulerAngles.z = kWiggleDegrees * std::sin(3 * kTau * u) * (1 - u);
+    if (face) face->color = Lerp(was, kBlush, (1 - u) * (1 - u));
+  })->SetEase(Ease::Linear);
+  SoundEffects::Play("blocked");
+}
+
+int Triple(Node* area, const std::vector<NodeRef>& tiles) {
+  const int combo = CountCombo();
+  std::vector<Node*> live;
+  Vec2 centre;
+  for (const NodeRef& r : tiles)
+    if (Node* n = r.get()) {
+      live.push_back(n);
+      centre = centre + n->WorldPosition();
+    }
+  if (!area || live.empty()) return combo;
+  centre = centre * (1.f / static_cast<float>(live.size()));
+  std::string picture;
+  if (auto* piece = live.front()->GetComponent<Piece>(); piece && piece->Piece_Image) picture = piece->Piece_Image->sprite;
+  NodeRef areaRef(area);
+  for (size_t i = 0; i < live.size(); ++i) {
+    Node* g = Ghost(area, live[i]);
+    NodeRef ghost(g);
+    DOScale(g, g->rect.localScale.x * 0.8f, kGatherSeconds)->SetEase(Ease::InQuad);
+    auto move = DOMove(g, centre, kGatherSeconds);
+    move->SetEase(Ease::InQuad);
+    if (i == 0)
+      move->OnComplete([ghost, areaRef, centre, picture, combo] {
+        if (Node* g0 = ghost.get()) g0->Destroy();
+        if (Node* a = areaRef.get()) Burst(a, centre, picture, combo);
+      });
+    else
+      move->OnComplete([ghost] {
+        if (Node* gi = ghost.get()) gi->Destroy();
+      });
+  }
+  return combo;
+}
+
+}  // namespace tr::TileFeel

@@ -1,0 +1,31 @@
+// How the tiles answer, over the rules and beside them: a picked tile lifts and lands with a
+// small bounce, a covered tile shakes its head when tapped, and a completed triple pulls together
+// and bursts into particles coloured after its picture, with a combo count when triples follow
+// each other quickly. Nothing here changes a record, a list or a position the rules set: only
+// scale and rotation of the tiles, and nodes of its own in the effect area.
+#pragma once
+#include <vector>
+
+#include "platform/Node.h"
+
+namespace tr {
+
+namespace TileFeel {
+
+// Triples completed within this many seconds of the one before count up a combo.
+constexpr double kComboSeconds = 3.0;
+// How long the copies of a triple's tiles take to meet before they burst.
+constexpr float kGatherSeconds = 0.14f;
+
+// A tile just picked: it swells at once (lifted off the board), settles back to its size over
+// the flight of `flightSeconds`, and bounces when it lands.
+void Pick(Node* tile, float flightSeconds);
+// A tap on a covered tile: a short wiggle and the soft "blocked" sound.
+void Blocked(Node* tile);
+// A completed triple, in the moment its tiles vanish: copies of them gather where they stand
+// and burst, with a pop, under `effectArea`. Returns the combo count (1 for a lone triple).
+int Triple(Node* effectArea, const std::vector<NodeRef>& tiles);
+
+}  // namespace TileFeel
+
+}  // namespace tr
