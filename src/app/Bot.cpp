@@ -137,8 +137,8 @@ void Bot::BeforeFrame() {
 }
 
 void Bot::AfterFrame() {
-  if (checkInvariants_) {
-    auto bad = invariants_.Check();
+  if constexpr (kInvariantsBuilt) {
+    auto bad = checkInvariants_ ? invariants_.Check() : std::vector<std::string>{};
     if (!bad.empty()) {
       stats_.invariantFailures += static_cast<long>(bad.size());
       for (auto& b : bad)
@@ -188,6 +188,7 @@ std::string Bot::Summary(double realSeconds) const {
 }
 
 int RunBotHeadless(Engine& engine, int games, const std::function<void()>& beforeFrame) {
+  engine.saves().SetDurable(false);
   BootGame(engine);
   Bot bot(engine, games);
   auto t0 = std::chrono::steady_clock::now();

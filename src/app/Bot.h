@@ -26,10 +26,18 @@ struct BotStats {
   std::vector<std::string> firstFailures;
 };
 
+// Whether this build checks the game's invariants on bot frames (the TILE_INVARIANTS option, on
+// by default); without it the bot never calls them.
+#ifdef TILE_INVARIANTS
+constexpr bool kInvariantsBuilt = true;
+#else
+constexpr bool kInvariantsBuilt = false;
+#endif
+
 class Bot {
  public:
   // `actionFrames`: frames between two actions (1 headless; more in a window, to be watchable).
-  Bot(Engine& engine, int games, int actionFrames = 1, bool checkInvariants = true);
+  Bot(Engine& engine, int games, int actionFrames = 1, bool checkInvariants = kInvariantsBuilt);
   // Looks at the game and acts; call once before every frame.
   void BeforeFrame();
   // Bookkeeping after the frame (invariants, statistics).

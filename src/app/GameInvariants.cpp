@@ -19,13 +19,88 @@ void ShownRecords(Node* area, std::vector<const PieceItem*>& shown) {
 }
 bool Has(const std::vector<const PieceItem*>& sorted, const PieceItem* r) { return std::binary_search(sorted.begin(), sorted.end(), r); }
 bool Alive(const NodeRef& r) { return r.get() && !r.get()->IsDestroyPending(); }
+
+// A fingerprint of what the checks below read, cheap enough for every frame: the checks treat
+// lists and areas as sets, so each one folds into a sum of its members' scrambled values (the
+// same in any order, a few instructions a member, no sorting).
+struct Print {
+  uint64_t sum = 0, count = 0;
+  void Add(uint64_t v) {
+    sum += (v ^ (v >> 29)) * 0xbf58476d1ce4e5b9ull;
+    ++count;
+  }
+  uint64_t Value(uint64_t salt) const { return (sum ^ salt) * 0x94d049bb133111ebull + count; }
+};
+uint64_t Bits(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
+
+uint64_t Records(const std::vector<PieceItemPtr>& list, uint64_t salt) {
+  Print p;
+  for (const auto& r : list)
+    p.Add(r ? Bits(r.get()) ^ (static_cast<uint64_t>(static_cast<uint32_t>(r->Image_Type)) << 40) ^ (r->CanOnClick ? 1ull << 63 : 0)
+            : 0);
+  return p.Value(salt);
+}
+uint64_t Nodes(const std::vector<NodeRef>& list, uint64_t salt) {
+  Print p;
+  for (const auto& n : list) p.Add(n.get() ? n.get()->serial() << 1 | (n.get()->IsDestroyPending() ? 1 : 0) : 0);
+  return p.Value(salt);
+}
+// The area's children by serial and whether they are going. Which record a piece shows is left
+// out: a piece gets its record when it is made (a new child, so a changed print), and reading
+// every piece's component each frame would cost as much as the checks it spares.
+uint64_t Area(Node* area, uint64_t salt) {
+  Print p;
+  if (area)
+    for (const auto& c : area->children()) p.Add(c->serial() << 1 | (c->IsDestroyPending() ? 1 : 0));
+  return p.Value(salt + (area ? area->serial() : 0));
+}
 }  // namespace
+
+uint64_t GameInvariants::Fingerprint(RemoveGameManager& gm) {
+  uint64_t h = static_cast<uint64_t>(gm.RemoveGamePetState) | gm.boardGeneration() << 8 | (gm.boardCleared() ? 1ull << 7 : 0);
+  uint64_t salt = 1;
+  for (const auto* list : {&gm.PieceItemList, &gm.HardItemList, &gm.RemoveItemList, &gm.PropRemoveItemList, &gm.PetItemList})
+    h = h * 31 + Records(*list, ++salt);
+  h = h * 31 + Records(gm.removedInTriples(), ++salt);
+  for (const auto* list : {&gm.RemoveObjList, &gm.PropRemoveObjList, &gm.PetObjList}) h = h * 31 + Nodes(*list, ++salt);
+  h = h * 31 + Area(gm.MainArea.get(), ++salt);
+  h = h * 31 + Area(gm.HardArea.get(), ++salt);
+  return h;
+}
 
 std::vector<std::string> GameInvariants::Check() {
   std::vector<std::string> bad;
   if (!RemoveGameManager::Exists()) return bad;
   ++checks_;
   auto* gm = RemoveGameManager::Instance();
+  const auto phase = gm->RemoveGamePetState;
+
+  // The phase moves only as the rules allow: a game start gives Common; the battle follows the
+  // puzzle; the outcome follows the battle.
+  if (havePhase_ && phase != lastPhase_) {
+    bool ok = phase == RemoveGamePetState::Common || (lastPhase_ == RemoveGamePetState::Common && phase == RemoveGamePetState::Battle) ||
+              (lastPhase_ == RemoveGamePetState::Battle && phase == RemoveGamePetState::GameOver);
+    if (!ok) bad.push_back(std::string("phase moved from ") + PhaseName(lastPhase_) + " to " + PhaseName(phase));
+  }
+  lastPhase_ = phase;
+  havePhase_ = true;
+
+  // The rest follows from the lists, the piece views and the deal alone: while none of them
+  // changed (most frames: the bot thinks, pieces fly, pets shoot) the answer is the last one.
+  const uint64_t print = Fingerprint(*gm);
+  if (!haveState_ || print != statePrint_) {
+    stateBad_ = CheckState(*gm);
+    statePrint_ = print;
+    haveState_ = true;
+    ++fullChecks_;
+  }
+  bad.insert(bad.end(), stateBad_.begin(), stateBad_.end());
+  return bad;
+}
+
+std::vector<std::string> GameInvariants::CheckState(RemoveGameManager& gmRef) {
+  std::vector<std::string> bad;
+  auto* gm = &gmRef;
   const auto phase = gm->RemoveGamePetState;
 
   if (gm->RemoveItemList.size() > 7) bad.push_back("slot bar holds " + std::to_string(gm->RemoveItemList.size()) + " records");
@@ -46,16 +121,6 @@ std::vector<std::string> GameInvariants::Check() {
     if (gm->PropRemoveItemList[i]->CanOnClick && !Alive(gm->PropRemoveObjList[i])) bad.push_back("a held record has no living node");
   for (auto& n : gm->PetObjList)
     if (!n.get()) bad.push_back("a pet record has no node");
-
-  // The phase moves only as the rules allow: a game start gives Common; the battle follows the
-  // puzzle; the outcome follows the battle.
-  if (havePhase_ && phase != lastPhase_) {
-    bool ok = phase == RemoveGamePetState::Common || (lastPhase_ == RemoveGamePetState::Common && phase == RemoveGamePetState::Battle) ||
-              (lastPhase_ == RemoveGamePetState::Battle && phase == RemoveGamePetState::GameOver);
-    if (!ok) bad.push_back(std::string("phase moved from ") + PhaseName(lastPhase_) + " to " + PhaseName(phase));
-  }
-  lastPhase_ = phase;
-  havePhase_ = true;
 
   // No piece lost or duplicated: every dealt piece is on the board, in a stack, in the bar, in
   // the holding row, or gone in a triple.

@@ -10,19 +10,28 @@
 
 namespace tr {
 
+class RemoveGameManager;
+
 class GameInvariants {
  public:
   // Checks the current frame; returns the violations found (empty when all hold).
   std::vector<std::string> Check();
   uint64_t checks() const { return checks_; }
+  // Frames on which the lists or piece views had changed, so everything was checked again.
+  uint64_t fullChecks() const { return fullChecks_; }
 
  private:
+  static uint64_t Fingerprint(RemoveGameManager& gm);
+  std::vector<std::string> CheckState(RemoveGameManager& gm);
   uint64_t generation_ = UINT64_MAX;
   std::vector<PieceItemPtr> dealt_;
   bool haveDeal_ = false;
   RemoveGamePetState lastPhase_ = RemoveGamePetState::Common;
   bool havePhase_ = false;
-  uint64_t checks_ = 0;
+  uint64_t checks_ = 0, fullChecks_ = 0;
+  bool haveState_ = false;
+  uint64_t statePrint_ = 0;
+  std::vector<std::string> stateBad_;
   std::vector<const PieceItem*> shown_, places_;
 };
 

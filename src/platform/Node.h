@@ -14,6 +14,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/Math.h"
@@ -106,8 +109,25 @@ class Node {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
+  }
+  // dynamic_cast<T*>(c), remembered per dynamic type: a look-up among the few component classes
+  // seen instead of a walk of the class hierarchy by name each time (the game asks every frame).
+  template <class T, class C>
+  static T* ComponentCast(C* c) {
+    if constexpr (!std::is_base_of_v<C, T>) {
+      return dynamic_cast<T*>(c);
+    } else {
+      if (!c) return nullptr;
+      const std::type_info* type = &typeid(*c);
+      thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+      for (const auto& [t, is] : known)
+        if (t == type) return is ? static_cast<T*>(c) : nullptr;
+      T* cast = dynamic_cast<T*>(c);
+      known.emplace_back(type, cast != nullptr);
+      return cast;
+    }
   }
   template <class T>
   T* GetComponentInChildren() const {
@@ -130,6 +150,9 @@ class Node {
   // --- life
   void Destroy();  // takes effect at the end of the frame
   bool IsDestroyPending() const { return destroyPending_; }
+  // Unique for the program's life: a freed node's address can come back for a new one, this
+  // number does not (checks that remember nodes tell them apart by it).
+  uint64_t serial() const { return serial_; }
   // Marks every child for destruction (the node itself stays).
   void DestroyChildren();
   NodeRef Handle() const { return NodeRef(const_cast<Node*>(this)); }
@@ -142,6 +165,11 @@ class Node {
   Vec2 PivotInParent() const;  // where the pivot sits in the parent's local space
 
   std::shared_ptr<Node*> self_;
+  uint64_t serial_ = NextSerial();
+  static uint64_t NextSerial() {
+    static uint64_t next = 0;
+    return ++next;
+  }
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -57,7 +57,7 @@ UIPanel* PanelOf(const NodeRef& ref) {
   Node* node = ref.get();
   if (!node || node->IsDestroyPending()) return nullptr;
   for (auto& c : node->components())
-    if (auto* p = dynamic_cast<UIPanel*>(c.get())) return p;
+    if (auto* p = Node::ComponentCast<UIPanel>(c.get())) return p;
   return nullptr;
 }
 }  // namespace

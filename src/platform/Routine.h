@@ -10,8 +10,8 @@
 // awaitables.
 #pragma once
 #include <coroutine>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 

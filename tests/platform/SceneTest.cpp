@@ -253,3 +253,31 @@ TEST_F(SceneTest, DestroyChildrenKeepsTheParent) {
 
 }  // namespace
 }  // namespace tr::test
+
+namespace tr::test {
+namespace {
+
+// GetComponent answers as dynamic_cast does, whichever classes were asked about before.
+class Shape : public Component {};
+class Round : public Shape {};
+class Square : public Shape {};
+
+TEST_F(SceneTest, GetComponentFindsBaseAndDerivedClassesInOrder) {
+  Node* a = engine().uiRoot()->CreateChild("A");
+  Node* b = engine().uiRoot()->CreateChild("B");
+  auto* square = a->AddComponent<Square>();
+  auto* round = a->AddComponent<Round>();
+  auto* plain = b->AddComponent<Shape>();
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from what the first learnt
+    EXPECT_EQ(a->GetComponent<Shape>(), square);
+    EXPECT_EQ(a->GetComponent<Round>(), round);
+    EXPECT_EQ(a->GetComponent<Square>(), square);
+    EXPECT_EQ(b->GetComponent<Shape>(), plain);
+    EXPECT_EQ(b->GetComponent<Round>(), nullptr);
+    EXPECT_EQ(b->GetComponent<Square>(), nullptr);
+    EXPECT_EQ(engine().uiRoot()->GetComponentInChildren<Round>(), round);
+  }
+}
+
+}  // namespace
+}  // namespace tr::test

@@ -152,16 +152,16 @@ void SceneRenderer::DrawNode(Node* node, const Affine& world) {
   for (const auto& c : node->components()) {
     Component* comp = c.get();
     if (!image)
-      if (auto* i = dynamic_cast<const Image*>(comp)) {
+      if (auto* i = Node::ComponentCast<Image>(comp)) {
         image = i;
         continue;
       }
     if (!text)
-      if (auto* t = dynamic_cast<const Text*>(comp)) {
+      if (auto* t = Node::ComponentCast<Text>(comp)) {
         text = t;
         continue;
       }
-    if (auto* b = dynamic_cast<const Button*>(comp))
+    if (auto* b = Node::ComponentCast<Button>(comp))
       pressed = pressed || (b->pressedFrame > 0 && frame_ >= b->pressedFrame && frame_ - b->pressedFrame <= kPressedFrames);
   }
   if (image && image->enabled) DrawImage(node, *image, world, pressed);

@@ -1,0 +1,44 @@
+// The invariant checks see a fault made between two frames, even one that changes no list's
+// size; and once it is undone they hold again.
+#include "GameFixture.h"
+#include "app/GameInvariants.h"
+
+namespace tr::test {
+namespace {
+
+class InvariantsTest : public GameTest {};
+
+TEST_F(InvariantsTest, FaultsAreSeenTheFrameTheyAppearAndClearedWhenUndone) {
+  StartGame();
+  Run("frames 30");
+  GameInvariants checks;
+  ASSERT_TRUE(checks.Check().empty());
+  ASSERT_GE(gm()->PieceItemList.size(), 3u);
+  const uint64_t full = checks.fullChecks();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(checks.Check().empty());
+  EXPECT_EQ(checks.fullChecks(), full) << "nothing changed: nothing checked again";
+
+  struct Fault {
+    const char* what;
+    std::function<void()> make, undo;
+  };
+  auto& board = gm()->PieceItemList;
+  const PieceItemPtr first = board.front();
+  const int32_t picture = first->Image_Type;
+  const Fault faults[] = {
+      {"a picture changed (no size changes)", [&] { first->Image_Type = picture + 1; }, [&] { first->Image_Type = picture; }},
+      {"a record in two places", [&] { gm()->RemoveItemList.push_back(first); }, [&] { gm()->RemoveItemList.pop_back(); }},
+      {"a record lost", [&] { board.erase(board.begin()); }, [&] { board.insert(board.begin(), first); }},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.what);
+    f.make();
+    EXPECT_FALSE(checks.Check().empty());
+    EXPECT_FALSE(checks.Check().empty()) << "still there the next frame";
+    f.undo();
+    EXPECT_TRUE(checks.Check().empty());
+  }
+}
+
+}  // namespace
+}  // namespace tr::test
