@@ -27,11 +27,15 @@ class FloatingText : public Component {
   static Node* Spawn(Node* parent, Vec2 worldPos, std::string text, const FloatStyle& style);
 
   void Update(float dt) override;
+  float age() const { return age_; }
+  // Pops it again where it is (its text changed: several hits added up in one number).
+  void Bump();
 
  private:
   FloatStyle style_;
   Vec2 start_;
   float age_ = 0;
+  float popFrom_ = 0;  // the age its latest pop began at
 };
 
 }  // namespace tr

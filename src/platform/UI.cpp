@@ -11,7 +11,6 @@
 #include "platform/FadeGroup.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
-#include "platform/RisingText.h"
 #include "platform/Shake.h"
 
 namespace tr {
@@ -204,7 +203,6 @@ void RegisterBuiltinComponents() {
   RegisterComponent<Confetti>("Confetti");
   RegisterComponent<DepthSort>("DepthSort");
   RegisterComponent<FadeGroup>("FadeGroup");
-  RegisterComponent<RisingText>("RisingText");
   RegisterComponent<Shake>("Shake");
 }
 

@@ -5,7 +5,7 @@
 #include "board/Piece.h"
 #include "battle/RemoveGamePet.h"
 #include "platform/ColorFlash.h"
-#include "platform/RisingText.h"
+#include "platform/FloatingText.h"
 #include "platform/Shake.h"
 #include "screens/BattleStage.h"
 #include "screens/BossDefeatShow.h"
@@ -27,7 +27,7 @@ class BattleFeelTest : public GameTest {
   std::vector<Node*> Numbers() {
     std::vector<Node*> out;
     for (auto& c : Hud()->children())
-      if (c->GetComponent<RisingText>() && !c->IsDestroyPending()) out.push_back(c.get());
+      if (c->GetComponent<FloatingText>() && !c->IsDestroyPending()) out.push_back(c.get());
     return out;
   }
   // Taps `n` of the first free tiles of the board, all given picture `picture`.
@@ -176,8 +176,10 @@ TEST_F(BattleFeelTest, BossDefeatedShowSpansTheChangeToLevelTwoWhichKeepsItsHalf
   EXPECT_FALSE(State()["boss"]["visible"].get<bool>()) << "the rules hide the boss's own picture at once";
 
   // The rules' half second: level 2 is dealt on the 30th frame after the boss fell, not later.
+  ASSERT_EQ(Screen()->FindDeep("UnitShadows")->ChildCount(), 1u);
   const int frames = FramesUntil([&] { return gm()->GameLevel == 2; });
   EXPECT_EQ(frames, 30);
+  EXPECT_EQ(Screen()->FindDeep("UnitShadows")->ChildCount(), 0u) << "the shadows went with the pets, in the same frame";
   auto s = State();
   EXPECT_EQ(s["phase"], "Common");
   EXPECT_EQ(s["panels"], nlohmann::json::array({"RemoveGamePanel"}));
