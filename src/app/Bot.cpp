@@ -188,6 +188,7 @@ std::string Bot::Summary(double realSeconds) const {
 }
 
 int RunBotHeadless(Engine& engine, int games, const std::function<void()>& beforeFrame) {
+  engine.saves().SetDurable(false);
   BootGame(engine);
   Bot bot(engine, games);
   auto t0 = std::chrono::steady_clock::now();

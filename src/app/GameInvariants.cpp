@@ -45,13 +45,13 @@ uint64_t Nodes(const std::vector<NodeRef>& list, uint64_t salt) {
   for (const auto& n : list) p.Add(n.get() ? n.get()->serial() << 1 | (n.get()->IsDestroyPending() ? 1 : 0) : 0);
   return p.Value(salt);
 }
+// The area's children by serial and whether they are going. Which record a piece shows is left
+// out: a piece gets its record when it is made (a new child, so a changed print), and reading
+// every piece's component each frame would cost as much as the checks it spares.
 uint64_t Area(Node* area, uint64_t salt) {
   Print p;
   if (area)
-    for (const auto& c : area->children()) {
-      const Piece* piece = c->GetComponent<Piece>();
-      p.Add((c->serial() << 1 | (c->IsDestroyPending() ? 1 : 0)) ^ (piece ? Bits(piece->PieceItem.get()) << 20 : 0));
-    }
+    for (const auto& c : area->children()) p.Add(c->serial() << 1 | (c->IsDestroyPending() ? 1 : 0));
   return p.Value(salt + (area ? area->serial() : 0));
 }
 }  // namespace

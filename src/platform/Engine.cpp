@@ -143,6 +143,12 @@ void Engine::StartAndUpdate(float dt) {
     Component* c = components_[i];
     if (!c || !c->started_ || c->noUpdate_ || !c->enabled || !c->node_->ActiveInHierarchy() || Held(c->node_)) continue;
     c->Update(dt);
+    if (c->noUpdate_) {
+      // Nothing to do a frame (most components): out of the list, which keeps the others' order.
+      components_[i] = nullptr;
+      c->trackIndex_ = SIZE_MAX;
+      ++deadComponents_;
+    }
   }
   if (deadComponents_ > 256 && deadComponents_ * 2 > components_.size()) {
     std::erase(components_, nullptr);

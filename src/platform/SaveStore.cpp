@@ -122,7 +122,7 @@ bool SaveStore::Save(std::string_view key, const nlohmann::json& value) {
     return false;
   }
   std::string data = value.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
-  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+  bool ok = WriteAll(fd, data) && (!durable_ || ::fsync(fd) == 0);
   int writeError = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -144,7 +144,7 @@ bool SaveStore::Save(std::string_view key, const nlohmann::json& value) {
     return false;
   }
   // Make the rename itself durable.
-  int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = durable_ ? ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);

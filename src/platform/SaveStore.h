@@ -31,6 +31,9 @@ class SaveStore {
   Loaded Load(std::string_view key) const;
   // False (and one log line) when the record could not be written; the old record then stays.
   bool Save(std::string_view key, const nlohmann::json& value);
+  // Off: records are still written whole and renamed into place, but not waited for on the disk
+  // (a bot run's scratch saves need not outlive a power cut, and the waits were most of a save).
+  void SetDurable(bool durable) { durable_ = durable; }
   // Moves a bad record aside ("<key>.json.bad-<n>", n the lowest free number) so it is kept but
   // no longer read; returns the new path, or null when it could not be moved (it then stays).
   // A file already kept is never replaced.
@@ -42,6 +45,7 @@ class SaveStore {
 
  private:
   std::filesystem::path dir_;
+  bool durable_ = true;
 };
 
 // The per-user data folder: $XDG_DATA_HOME/tile-rescue or ~/.local/share/tile-rescue (the home

@@ -11,6 +11,7 @@
 #include "platform/FadeGroup.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
+#include "platform/RisingText.h"
 #include "platform/Shake.h"
 
 namespace tr {
@@ -203,6 +204,7 @@ void RegisterBuiltinComponents() {
   RegisterComponent<Confetti>("Confetti");
   RegisterComponent<DepthSort>("DepthSort");
   RegisterComponent<FadeGroup>("FadeGroup");
+  RegisterComponent<RisingText>("RisingText");
   RegisterComponent<Shake>("Shake");
 }
 

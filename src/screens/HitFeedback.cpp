@@ -8,7 +8,7 @@
 #include "core/RemoveGameManager.h"
 #include "platform/ColorFlash.h"
 #include "platform/Engine.h"
-#include "platform/FloatingText.h"
+#include "platform/RisingText.h"
 #include "platform/Shake.h"
 #include "platform/UI.h"
 #include "vocabulary/Messages.h"
@@ -81,7 +81,7 @@ void HitFeedback::OnHit(Node* target, float attack) {
   std::erase_if(latest_, [](const Latest& l) { return !l.label || !l.unit; });
   for (auto& l : latest_)
     if (l.unit.get() == target) {
-      auto* rising = l.label->GetComponent<FloatingText>();
+      auto* rising = l.label->GetComponent<RisingText>();
       if (rising && rising->age() < kAddUpAge) {
         l.total += attack;
         l.label->GetComponent<Text>()->text = "-" + Amount(l.total);
@@ -102,16 +102,9 @@ void HitFeedback::OnHit(Node* target, float attack) {
   }
   const Vec2 d = kJitter[hits_++ % std::size(kJitter)];
   const bool onBoss = unit->IsBoss;
-  FloatStyle style;
-  style.fontSize = onBoss ? kBossNumberSize : kPetNumberSize;
-  style.color = onBoss ? kBossNumber : kPetNumber;
-  style.outline = onBoss ? kBossNumberEdge : kPetNumberEdge;
-  style.size = {style.fontSize * 5, style.fontSize * 1.4f};
-  style.rise = 56;
-  style.life = 0.8f;
-  style.hold = 0.5f;
-  style.pop = 1.35f;
-  Node* label = FloatingText::Spawn(node(), {at.x + d.x, at.y + above + d.y}, "-" + Amount(attack), style);
+  Node* label = RisingText::Spawn(node(), {at.x + d.x, at.y + above + d.y}, "-" + Amount(attack),
+                                  onBoss ? kBossNumberSize : kPetNumberSize, onBoss ? kBossNumber : kPetNumber,
+                                  onBoss ? kBossNumberEdge : kPetNumberEdge);
   std::erase_if(latest_, [target](const Latest& l) { return l.unit.get() == target; });
   latest_.push_back({target, label, attack});
 }

@@ -5,7 +5,7 @@
 #include "board/Piece.h"
 #include "battle/RemoveGamePet.h"
 #include "platform/ColorFlash.h"
-#include "platform/FloatingText.h"
+#include "platform/RisingText.h"
 #include "platform/Shake.h"
 #include "screens/BattleStage.h"
 #include "screens/BossDefeatShow.h"
@@ -27,7 +27,7 @@ class BattleFeelTest : public GameTest {
   std::vector<Node*> Numbers() {
     std::vector<Node*> out;
     for (auto& c : Hud()->children())
-      if (c->GetComponent<FloatingText>() && !c->IsDestroyPending()) out.push_back(c.get());
+      if (c->GetComponent<RisingText>() && !c->IsDestroyPending()) out.push_back(c.get());
     return out;
   }
   // Taps `n` of the first free tiles of the board, all given picture `picture`.

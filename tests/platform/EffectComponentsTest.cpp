@@ -5,7 +5,7 @@
 #include "platform/Confetti.h"
 #include "platform/DepthSort.h"
 #include "platform/FadeGroup.h"
-#include "platform/FloatingText.h"
+#include "platform/RisingText.h"
 #include "platform/Followers.h"
 #include "platform/Shake.h"
 #include "platform/Tween.h"
@@ -16,22 +16,43 @@ namespace {
 
 class EffectComponentsTest : public PlatformTest {};
 
-TEST_F(EffectComponentsTest, FloatingTextBumpedPopsAgainWhereItIsWithoutStartingOver) {
-  FloatStyle style;
-  style.life = 1;
-  Node* n = FloatingText::Spawn(root(), {0, 100}, "-1", style);
-  auto* label = n->GetComponent<FloatingText>();
-  Step(30);
+TEST_F(EffectComponentsTest, RisingTextShowsPoppedAtOnceRisesFadesAndGoesAfterItsLife) {
+  Node* layer = root()->CreateChild("Layer");
+  layer->rect.anchoredPosition = {100, 50};
+  NodeRef label = RisingText::Spawn(layer, {-20, 300}, "-0.5", 30, {1, 1, 1, 1}, {0, 0, 0, 1});
+  ASSERT_TRUE(label);
+  auto* rising = label->GetComponent<RisingText>();
+  auto* text = label->GetComponent<Text>();
+  EXPECT_EQ(text->text, "-0.5");
+  EXPECT_NEAR(label->WorldPosition().x, -20, 1e-3);
+  EXPECT_NEAR(label->WorldPosition().y, 300, 1e-3);
+  EXPECT_FLOAT_EQ(label->rect.localScale.x, rising->pop) << "popped in the frame it is made";
+
+  Step(12);  // 0.2 s: settled, rising, not yet fading
+  EXPECT_FLOAT_EQ(label->rect.localScale.x, 1);
+  EXPECT_GT(label->WorldPosition().y, 300);
+  EXPECT_FLOAT_EQ(text->color.a, 1);
+  Step(30);  // 0.7 s of 0.8: fading
+  EXPECT_LT(text->color.a, 0.5f);
+  EXPECT_GT(label->WorldPosition().y, 300 + rising->rise * 0.9f);
+  Step(7);
+  EXPECT_FALSE(label) << "gone once its life is over";
+}
+
+TEST_F(EffectComponentsTest, RisingTextBumpedPopsAgainWhereItIsWithoutStartingOver) {
+  Node* n = RisingText::Spawn(root(), {0, 100}, "-1", 30, {1, 1, 1, 1}, {0, 0, 0, 1});
+  auto* label = n->GetComponent<RisingText>();
+  Step(20);
   EXPECT_FLOAT_EQ(n->rect.localScale.x, 1) << "settled";
   const float y = n->WorldPosition().y;
   n->GetComponent<Text>()->text = "-2";
   label->Bump();
-  EXPECT_FLOAT_EQ(n->rect.localScale.x, style.pop) << "popped in the frame it changed";
+  EXPECT_FLOAT_EQ(n->rect.localScale.x, label->pop) << "popped in the frame it changed";
   Step(1);
   EXPECT_GT(n->WorldPosition().y, y) << "still rising from where it was";
-  Step(12);
-  EXPECT_NEAR(n->rect.localScale.x, 1, 1e-3);
-  EXPECT_NEAR(label->age(), 43 * kStep, 1e-4);
+  Step(8);
+  EXPECT_FLOAT_EQ(n->rect.localScale.x, 1);
+  EXPECT_NEAR(label->age(), 29 * kStep, 1e-4) << "its life goes on";
 }
 
 TEST_F(EffectComponentsTest, ShakeMovesOnlyXAndLeavesTheNodeExactlyWhereItWas) {

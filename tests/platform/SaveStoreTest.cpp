@@ -36,6 +36,14 @@ TEST_F(SaveStoreTest, RecordsRoundTripWhole) {
   // A second store on the same folder (the next start of the game) reads the same.
   SaveStore again(saveDir_);
   EXPECT_EQ(again.Load("LocalData").value, record_);
+
+  // Not waiting for the disk (bot runs) still writes the whole record in place.
+  nlohmann::json next = record_;
+  next["BossHp"] = 9;
+  saves().SetDurable(false);
+  ASSERT_TRUE(saves().Save("LocalData", next));
+  EXPECT_EQ(again.Load("LocalData").value, next);
+  EXPECT_EQ(Files(), std::vector<std::string>{"LocalData.json"});
 }
 
 TEST_F(SaveStoreTest, SaveReplacesTheRecordAndLeavesNoTemporaryFile) {
