@@ -5,6 +5,7 @@
 #include "battle/RemoveGamePet.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
+#include "platform/Followers.h"
 #include "platform/UI.h"
 #include "screens/BattleLayer.h"
 #include "vocabulary/Messages.h"
@@ -63,6 +64,7 @@ void UnitHealthBars::Update(float) {
       Node* n = loader_.Instantiate("unithpbar", node());
       if (!n) continue;
       bar.node = n;
+      Followers::Of(pet)->Add(n);
       bar.slider = n->GetComponent<Slider>();
       if (Node* f = n->Find("Fill")) bar.fill = f->GetComponent<Image>();
     }

@@ -4,6 +4,7 @@
 
 #include "battle/RemoveGamePet.h"
 #include "core/RemoveGameManager.h"
+#include "platform/Followers.h"
 #include "platform/UI.h"
 #include "screens/BattleLayer.h"
 
@@ -47,6 +48,7 @@ void UnitShadows::Update(float) {
       image->raycastTarget = false;
       image->color.a = kAlpha;
       shadow.node = n;
+      Followers::Of(pet)->Add(n);
     }
     // The pet's own scale, so that the shadow grows with a new pet and pulses with a level-up.
     const float k = std::fabs(pet->rect.localScale.y) * layer.scale();

@@ -176,8 +176,10 @@ TEST_F(BattleFeelTest, BossDefeatedShowSpansTheChangeToLevelTwoWhichKeepsItsHalf
   EXPECT_FALSE(State()["boss"]["visible"].get<bool>()) << "the rules hide the boss's own picture at once";
 
   // The rules' half second: level 2 is dealt on the 30th frame after the boss fell, not later.
+  ASSERT_EQ(Screen()->FindDeep("UnitShadows")->ChildCount(), 1u);
   const int frames = FramesUntil([&] { return gm()->GameLevel == 2; });
   EXPECT_EQ(frames, 30);
+  EXPECT_EQ(Screen()->FindDeep("UnitShadows")->ChildCount(), 0u) << "the shadows went with the pets, in the same frame";
   auto s = State();
   EXPECT_EQ(s["phase"], "Common");
   EXPECT_EQ(s["panels"], nlohmann::json::array({"RemoveGamePanel"}));
