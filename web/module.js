@@ -9,6 +9,7 @@ Module['arguments'] = ['--assets', '/assets', '--save-dir', TILE_SAVE_DIR].conca
 // One page at a time owns the save folder: two would each write their own copy whole, and the
 // last would silently undo the other's progress (a second program on the desktop stops the same
 // way). The lock is the browser's; it goes when the page does.
+var TILE_LOCK_WAIT_MS = 4000;
 var tileOwnsSaves = false;
 var tileStorageRead = true;
 Module['preRun'] = [].concat(Module['preRun'] || []);
@@ -19,15 +20,18 @@ Module['preRun'].push(function lockSaves() {
     return;
   }
   addRunDependency('tile-lock');
-  navigator.locks.request('tile-rescue-save-folder', { ifAvailable: true }, function (lock) {
-    if (!lock) {
-      // The game does not start here, and nothing of this page is written.
-      if (Module['onSavesInUse']) Module['onSavesInUse']();
-      return undefined;
-    }
+  // A page being reloaded or closed lets go of the lock a moment later (longer on a busy phone):
+  // wait that long before saying the game is open elsewhere.
+  var giveUp = new AbortController();
+  var timer = setTimeout(function () { giveUp.abort(); }, TILE_LOCK_WAIT_MS);
+  navigator.locks.request('tile-rescue-save-folder', { signal: giveUp.signal }, function () {
+    clearTimeout(timer);
     tileOwnsSaves = true;
     removeRunDependency('tile-lock');
     return new Promise(function () {});  // held as long as the page lives
+  }).catch(function () {
+    // Not granted in time: the game does not start here, and nothing of this page is written.
+    if (Module['onSavesInUse']) Module['onSavesInUse']();
   });
 });
 Module['preRun'].push(function mountSaves() {
