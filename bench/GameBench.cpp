@@ -1,8 +1,8 @@
 // The game's heaviest scene: level 2 with the largest pile (330 pieces), both hard stacks, 12 pets
 // and 40 projectiles in flight. One headless frame of it; one offscreen render of it standing
 // still, the same drawn item by item (no cache), and frames with their renders while the pets
-// bob and the shots fly. Then the same pile lost (the tray full) and the battle fought over it:
-// frames with their renders as the fight runs.
+// bob and the shots fly. Then the same pile lost (the tray full) and the battle fought over it by
+// the 12 pets and the boss: frames with their renders as the fight runs.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -169,11 +169,10 @@ void BM_Level2BattleFrameAndRender(benchmark::State& state) {
   }
   for (auto _ : state) {
     scene.Immortal();
-    scene.TopUpProjectiles();
     scene.engine().Frame(kStep);
     renderer->Render(scene.engine().root());
   }
-  state.counters["tweens"] = static_cast<double>(scene.engine().tweens().ActiveCount());
+  state.counters["shots"] = static_cast<double>(RemoveGameManager::Instance()->EffectArea.get()->ChildCount());
   CacheCounters(state, *renderer);
 }
 BENCHMARK(BM_Level2BattleFrameAndRender)->Unit(benchmark::kMillisecond);

@@ -36,12 +36,16 @@ class Game:
         self.p.wait()
 
 
-def play_puzzle(g, keep_one_free=False):
-    """Greedy picks until the phase leaves Common: the tile whose picture the tray holds most of."""
+def play_puzzle(g, before_last=None):
+    """Greedy picks until the phase leaves Common: the tile whose picture the tray holds most of.
+    before_last() runs before the pick that empties the board."""
     for _ in range(600):
         s = g.state()
         if s['phase'] != 'Common':
             return s
+        if before_last and len(s['board']) + len(s['hard']) == 1:
+            before_last()
+            before_last = None
         tray = {}
         for image in s['slots']:
             tray[image] = tray.get(image, 0) + 1
@@ -106,8 +110,9 @@ def main():
         g.cmd('frames 2')
         g.cmd('tap RemoveGameMainPanel/Start_Button')
         g.cmd('frames 2')
-        play_puzzle(g)
-        strip(shots(g, tmp, 'grow', [0, 8, 8, 12, 40]), os.path.join(out, 'feel-4-arena-grows.png'))
+        before = []
+        play_puzzle(g, lambda: before.extend(shots(g, tmp, 'puzzle', [0])))
+        strip(before + shots(g, tmp, 'grow', [0, 8, 8, 12, 40]), os.path.join(out, 'feel-4-arena-grows.png'))
         g.cmd('wait 2.9')
         strip(shots(g, tmp, 'fire', [0, 6, 6, 6, 6]), os.path.join(out, 'feel-4-pets-firing.png'))
         strip(shots(g, tmp, 'hit', [3, 3, 3, 3, 3]), os.path.join(out, 'feel-4-hit-flash-number-shake.png'))

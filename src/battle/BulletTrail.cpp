@@ -8,8 +8,8 @@
 namespace tr {
 
 namespace {
-constexpr float kScale[BulletTrail::kGhosts] = {0.78f, 0.56f};
-constexpr float kAlpha[BulletTrail::kGhosts] = {0.5f, 0.26f};
+constexpr float kScale[BulletTrail::kGhosts] = {0.58f};
+constexpr float kAlpha[BulletTrail::kGhosts] = {0.45f};
 }  // namespace
 
 void BulletTrail::Awake() {
@@ -35,14 +35,24 @@ void BulletTrail::Start() {
 
 void BulletTrail::Update(float) {
   Node* self = node();
+  // The way it came, in its parent's space. A copy's place in the projectile's own space is the
+  // way back from where the projectile is now, turned and scaled as the projectile is (the boss's
+  // grows, and either may turn); that part is worked out again only when it changes.
+  const Vec3 euler = self->rect.localEulerAngles, scale = self->rect.localScale;
+  if (!(euler == euler_ && scale == scale_)) {
+    euler_ = euler;
+    scale_ = scale;
+    toLocal_ = Affine::TRS({}, euler, scale).Inverse();
+  }
+  const Vec2 now = self->rect.anchoredPosition;
   std::copy_backward(history_.begin(), history_.end() - 1, history_.end());
-  history_[0] = self->WorldPosition();
+  history_[0] = now;
   recorded_ = std::min<int>(recorded_ + 1, static_cast<int>(history_.size()));
   for (int i = 0; i < kGhosts; ++i) {
     const int back = (i + 1) * kSpacing;
     Image* g = ghosts_[static_cast<size_t>(i)];
     g->enabled = back < recorded_;
-    if (g->enabled) g->node()->SetWorldPosition(history_[static_cast<size_t>(back)]);
+    if (g->enabled) g->node()->rect.anchoredPosition = toLocal_.Apply(history_[static_cast<size_t>(back)] - now);
   }
 }
 

@@ -1,4 +1,4 @@
-// Makes a projectile easy to follow: fading copies of it along the way it came. It only draws;
+// Makes a projectile easy to follow: a fading copy of it a little way back along its path. It only draws;
 // the flight, the hit and the projectile's own picture and size are Bullet's.
 #pragma once
 #include <array>
@@ -12,8 +12,8 @@ class Image;
 
 class BulletTrail : public Component {
  public:
-  static constexpr int kGhosts = 2;
-  static constexpr int kSpacing = 2;  // frames between two copies
+  static constexpr int kGhosts = 1;
+  static constexpr int kSpacing = 3;  // frames behind the projectile
 
   void Awake() override;
   void Start() override;
@@ -21,8 +21,10 @@ class BulletTrail : public Component {
 
  private:
   std::array<Image*, kGhosts> ghosts_{};
-  std::array<Vec2, kGhosts * kSpacing + 1> history_{};  // world positions, newest first
+  std::array<Vec2, kGhosts * kSpacing + 1> history_{};  // places in the parent, newest first
   int recorded_ = 0;
+  Vec3 euler_{1e9f, 0, 0}, scale_;  // what toLocal_ was worked out for
+  Affine toLocal_;
 };
 
 }  // namespace tr

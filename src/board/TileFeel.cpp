@@ -6,8 +6,8 @@
 
 #include "board/Piece.h"
 #include "platform/Engine.h"
-#include "platform/FloatingText.h"
 #include "platform/ParticleBurst.h"
+#include "platform/RisingText.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
 #include "sound/SoundEffects.h"
@@ -78,7 +78,7 @@ Node* Ghost(Node* area, Node* tile) {
 
 void Burst(Node* area, Vec2 at, const std::string& picture, int combo) {
   BurstStyle style;
-  style.count = 36;
+  style.count = 24;
   style.sprites = {"Ui/Circle", "Ui/Star", "Ui/Diamond"};
   style.colors = {Color{1, 1, 1, 1}, Color{1, 0.85f, 0.35f, 1}};
   if (const ArtEntry* art = Engine::Current().resources().art().Find(picture))
@@ -88,34 +88,33 @@ void Burst(Node* area, Vec2 at, const std::string& picture, int combo) {
   style.sizeMin = 11;
   style.sizeMax = 24;
   style.lifeMin = 0.5f;
-  style.lifeMax = 0.9f;
+  style.lifeMax = 0.75f;
   style.gravity = 650;
   style.drag = 1.6f;
   ParticleBurst::Spawn(area, at, style);
 
   // A ring that flashes out from the burst.
   Node* ring = area->CreateChild("TripleRing");
-  ring->rect.sizeDelta = {130, 130};
+  ring->rect.sizeDelta = {100, 100};
   ring->SetWorldPosition(at);
   ring->rect.localScale = {0.3f, 0.3f, 1};
   auto* img = ring->AddComponent<Image>();
   img->sprite = "Ui/Ring";
   img->color = Color{1, 0.95f, 0.7f, 0.9f};
   img->raycastTarget = false;
-  DOScale(ring, 1.5f, 0.3f);
+  DOScale(ring, 1.4f, 0.3f);
   NodeRef ringRef(ring);
   DOColor(img, Color{1, 0.95f, 0.7f, 0}, 0.3f)->OnComplete([ringRef] {
     if (Node* n = ringRef.get()) n->Destroy();
   });
 
-  if (combo > 1) {
-    FloatStyle text;
-    text.fontSize = 46;
-    text.color = Color{1, 0.86f, 0.3f, 1};
-    text.outline = Color{0.45f, 0.16f, 0.05f, 1};
-    text.life = 1.0f;
-    FloatingText::Spawn(area, at + Vec2{0, 64}, "Combo x" + std::to_string(combo), text);
-  }
+  if (combo > 1)
+    if (Node* label = RisingText::Spawn(area, at + Vec2{0, 64}, "Combo x" + std::to_string(combo), 46,
+                                        Color{1, 0.86f, 0.3f, 1}, Color{0.45f, 0.16f, 0.05f, 1})) {
+      auto* rising = label->GetComponent<RisingText>();
+      rising->life = 1.0f;
+      rising->rise = 70;
+    }
   SoundEffects::Play("pop");
 }
 }  // namespace

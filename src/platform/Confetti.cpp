@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/Random.h"
+#include "platform/EffectRandom.h"
 #include "platform/UI.h"
 
 namespace tr {
@@ -16,7 +16,7 @@ constexpr Color kColours[] = {{1.00f, 0.34f, 0.34f, 1}, {1.00f, 0.80f, 0.20f, 1}
 }  // namespace
 
 void Confetti::Start() {
-  Random random(seed);
+  Random& random = EffectRandom();
   Node* self = node();
   const Vec2 area = self->Size();
   const float pi = std::numbers::pi_v<float>;
@@ -32,14 +32,9 @@ void Confetti::Start() {
     image->raycastTarget = false;
     Piece p;
     p.node = n;
-    if (burst) {
-      const float angle = random.Range(0.f, 2 * pi);
-      const float v = speed * random.Range(0.35f, 1.f);
-      p.velocity = {std::cos(angle) * v, std::sin(angle) * v + speed * 0.35f};
-    } else {
-      n->rect.anchoredPosition = {random.Range(-area.x / 2, area.x / 2), area.y / 2 + random.Range(0.f, area.y * 0.35f)};
-      p.velocity = {random.Range(-40.f, 40.f), -random.Range(120.f, 260.f)};
-    }
+    // Spread over the top half and above it, so that the shower is there at once and keeps coming.
+    n->rect.anchoredPosition = {random.Range(-area.x / 2, area.x / 2), area.y / 2 + 40 - random.Range(0.f, area.y * 0.55f)};
+    p.velocity = {random.Range(-40.f, 40.f), -random.Range(120.f, 260.f)};
     p.spin = random.Range(-360.f, 360.f);
     p.sway = random.Range(10.f, 40.f);
     p.phase = random.Range(0.f, 2 * pi);

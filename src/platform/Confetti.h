@@ -1,9 +1,7 @@
-// A shower of small paper pieces (shapes of the art manifest in bright colours) that fall, sway
-// and spin over its node's rectangle, then destroys the node. With `burst` the pieces fly out of
-// the node's centre instead of raining from its top edge. It draws from a random source of its
-// own (seeded by `seed`), never the game's, so scripted runs and replays stay exact.
+// A shower of small paper pieces (shapes of the art manifest in bright colours) that rain from the
+// top of its node's rectangle, sway, spin and flutter down, then destroys the node. It draws from
+// the effects' random source, never the game's, so scripted runs and replays stay exact.
 #pragma once
-#include <cstdint>
 #include <vector>
 
 #include "platform/Component.h"
@@ -17,10 +15,7 @@ class Confetti : public Component {
   int count = 60;
   float life = 2.6f;      // seconds until the node is gone; the pieces fade out over the last quarter
   float gravity = 520;    // units per second squared
-  bool burst = false;
-  float speed = 520;      // burst: the fastest start, units per second
   float size = 22;        // the largest piece
-  uint64_t seed = 1;
 
   void Start() override;
   void Update(float dt) override;

@@ -28,8 +28,14 @@ void RisingText::Start() {
   Apply();
 }
 
+void RisingText::Bump() {
+  popAge_ = 0;
+  node()->rect.localScale = {pop, pop, 1};
+}
+
 void RisingText::Update(float dt) {
   age_ += dt;
+  popAge_ += dt;
   if (age_ >= life) {
     node()->Destroy();
     return;
@@ -41,7 +47,7 @@ void RisingText::Apply() {
   const float t = life > 0 ? std::clamp(age_ / life, 0.f, 1.f) : 1.f;
   Node* n = node();
   n->rect.anchoredPosition = {base_.x, base_.y + rise * (1 - (1 - t) * (1 - t))};
-  const float popT = std::clamp(age_ / kPopTime, 0.f, 1.f);
+  const float popT = std::clamp(popAge_ / kPopTime, 0.f, 1.f);
   const float s = Lerp(pop, 1.f, popT);
   n->rect.localScale = {s, s, 1};
   if (auto* label = n->GetComponent<Text>()) {

@@ -24,10 +24,13 @@ class RisingText : public Component {
   void Start() override;
   void Update(float dt) override;
   float age() const { return age_; }
+  // Pops it again where it is (its text changed: several hits added up).
+  void Bump();
 
  private:
   void Apply();
   float age_ = 0;
+  float popAge_ = 0;
   Vec2 base_;
 };
 

@@ -20,8 +20,8 @@ class BattleStage : public Component {
     float scale = 1;                    // their scale
     float bossSize = 170;
   };
-  Layout puzzle{398, 273, 392, 0.72f, 170};
-  Layout battle{143, 784, 150, 0.88f, 230};
+  Layout puzzle{398, 273, 394, 0.78f, 170};
+  Layout battle{143, 784, 150, 0.85f, 180};
   float seconds = 0.4f;
 
   void SetProperty(std::string_view key, const nlohmann::json& value) override;

@@ -8,6 +8,7 @@
 #include "platform/Confetti.h"
 #include "platform/Engine.h"
 #include "platform/FadeGroup.h"
+#include "platform/ParticleBurst.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
 #include "screens/RemoveGameWinPanel.h"
@@ -22,6 +23,24 @@ constexpr float kBannerPop = 0.28f, kBannerFadeFrom = 1.85f;
 constexpr float kWinDelay = 0.25f, kWinPop = 0.5f, kBackdropFade = 0.5f;
 constexpr Color kFallTint{1, 0.45f, 0.45f, 1};
 constexpr float kBurstTime = 0.4f;
+
+// Paper thrown up from one point: a banner's pop, the win screen's.
+BurstStyle ConfettiBurst(int count) {
+  BurstStyle style;
+  style.count = count;
+  style.sprites = {"Ui/Diamond", "Ui/Star", "Ui/Circle", "Ui/White"};
+  style.colors = {{1.00f, 0.34f, 0.34f, 1}, {1.00f, 0.80f, 0.20f, 1}, {0.36f, 0.78f, 0.36f, 1},
+                  {0.30f, 0.64f, 1.00f, 1}, {0.80f, 0.45f, 0.95f, 1}, {1.00f, 0.55f, 0.80f, 1}};
+  style.speedMin = 260;
+  style.speedMax = 680;
+  style.sizeMin = 12;
+  style.sizeMax = 24;
+  style.lifeMin = 1.0f;
+  style.lifeMax = 1.7f;
+  style.gravity = 520;
+  style.drag = 1.6f;
+  return style;
+}
 }  // namespace
 
 void BossDefeatShow::Start() {
@@ -112,6 +131,8 @@ void BossDefeatShow::Fall(Node* boss) {
 }
 
 void BossDefeatShow::Banner() {
+  // The paper first, so that the banner lies over it.
+  if (Node* burst = ParticleBurst::Spawn(node(), kBannerAt, ConfettiBurst(40))) Keep(burst);
   Node* banner = loader_.Instantiate("bossdefeatbanner", node());
   if (!banner) return;
   banner->SetWorldPosition(kBannerAt);
@@ -135,15 +156,6 @@ void BossDefeatShow::Banner() {
     if (group) group->SetAlpha(alpha);
   })->SetEase(Ease::Linear)->OnComplete([banner] { banner->Destroy(); });
   Keep(banner);
-
-  Node* burst = node()->CreateChild("BannerConfetti");
-  burst->SetWorldPosition(kBannerAt);
-  auto* confetti = burst->AddComponent<Confetti>();
-  confetti->burst = true;
-  confetti->count = 40;
-  confetti->life = 1.6f;
-  confetti->seed = ++confetti_;
-  Keep(burst);
 }
 
 void BossDefeatShow::Celebrate(UIPanel* win) {
@@ -171,15 +183,7 @@ void BossDefeatShow::Celebrate(UIPanel* win) {
   auto* confetti = rain->AddComponent<Confetti>();
   confetti->count = 90;
   confetti->life = 3.4f;
-  confetti->seed = ++confetti_;
-  Node* burst = screen->CreateChild("CelebrationBurst");
-  burst->rect.anchoredPosition = {0, 420};
-  auto* pop = burst->AddComponent<Confetti>();
-  pop->burst = true;
-  pop->count = 44;
-  pop->life = 1.8f;
-  pop->speed = 640;
-  pop->seed = ++confetti_;
+  ParticleBurst::Spawn(screen, {0, 420}, ConfettiBurst(48));
 }
 
 }  // namespace tr

@@ -34,7 +34,6 @@ class BossDefeatShow : public Component {
 
   bool shown_ = false;  // once per battle: the boss may report its death more than once
   std::vector<NodeRef> show_;
-  uint64_t confetti_ = 0;  // seeds the confetti of successive shows differently
   ResLoader loader_;
 };
 

@@ -1,6 +1,7 @@
 // What a hit shows: the unit struck flashes, a damage number rises from it, and a struck boss
 // shakes. A hit counts when it lands on a unit that was standing; the late shots that land on a
-// boss already down, or on a pet already gone, show nothing.
+// boss already down, or on a pet already gone, show nothing. Hits in quick succession on one unit
+// add up in one number.
 #pragma once
 #include <vector>
 
@@ -22,13 +23,21 @@ class HitFeedback : public Component {
   // The hit points each unit had at the start of the frame, less the hits shown since: what a
   // unit had before a hit, whichever of the two (the unit or this) hears of the hit first.
   struct Seen {
-    NodeRef unit;
+    const Node* unit = nullptr;  // compared, never followed
     float hp = 0;
   };
   Seen* Lookup(Node* target);
   void Refresh();
 
   std::vector<Seen> seen_;
+  // The latest number of each unit: hits that follow it closely add up in it instead of
+  // printing one number over another.
+  struct Latest {
+    NodeRef unit;
+    NodeRef label;
+    float total = 0;
+  };
+  std::vector<Latest> latest_;
   unsigned hits_ = 0;  // picks the next number's offset
 };
 

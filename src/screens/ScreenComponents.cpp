@@ -6,12 +6,14 @@
 #include "screens/BossHpLabel.h"
 #include "screens/HitFeedback.h"
 #include "screens/UnitHealthBars.h"
+#include "screens/UnitShadows.h"
 
 namespace tr {
 
 void RegisterScreenComponents() {
   RegisterComponent<BattleStage>("BattleStage");
   RegisterComponent<UnitHealthBars>("UnitHealthBars");
+  RegisterComponent<UnitShadows>("UnitShadows");
   RegisterComponent<HitFeedback>("HitFeedback");
   RegisterComponent<BossHpLabel>("BossHpLabel");
   RegisterComponent<BossDefeatShow>("BossDefeatShow");

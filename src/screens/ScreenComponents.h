@@ -3,8 +3,8 @@
 
 namespace tr {
 
-// "BattleStage", "UnitHealthBars", "HitFeedback", "BossHpLabel", "BossDefeatShow". Call once at
-// start-up, before the game screen is built; calling again is harmless.
+// "BattleStage", "UnitShadows", "UnitHealthBars", "HitFeedback", "BossHpLabel", "BossDefeatShow".
+// Call once at start-up, before the game screen is built; calling again is harmless.
 void RegisterScreenComponents();
 
 }  // namespace tr

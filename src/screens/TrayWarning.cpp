@@ -24,7 +24,7 @@ void TrayWarning::Bind(Image* glow, Node* banner) {
   tray_ = node()->GetComponent<Image>();
   glow_ = glow;
   banner_ = banner;
-  if (glow_) glow_->color.a = 0;
+  if (glow_) glow_->node()->SetActive(false);
   if (banner) banner->SetActive(false);
 }
 
@@ -71,8 +71,9 @@ void TrayWarning::Show(float pulse, bool alarm) {
   const float red = on ? std::clamp(0.3f + 0.7f * pulse, 0.f, 1.f) : 0.f;
   if (tray_) tray_->color = Lerp(kCalm, kRed, red);
   if (glow_) {
-    // A red rim around the tray that swells with each beat.
-    glow_->color.a = on ? 0.65f + 0.35f * pulse : 0.f;
+    // A red rim around the tray that swells with each beat; not drawn at all while calm.
+    glow_->node()->SetActive(on);
+    glow_->color.a = 0.65f + 0.35f * pulse;
     glow_->node()->rect.localScale = {1 + 0.05f * pulse, 1 + 0.18f * pulse, 1};
   }
 }

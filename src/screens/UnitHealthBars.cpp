@@ -5,7 +5,9 @@
 #include "battle/RemoveGamePet.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
+#include "platform/Followers.h"
 #include "platform/UI.h"
+#include "screens/BattleLayer.h"
 #include "vocabulary/Messages.h"
 
 namespace tr {
@@ -19,15 +21,9 @@ constexpr float kFeet = 75;
 constexpr float kGap = 9;
 }  // namespace
 
-UnitHealthBars::Bar* UnitHealthBars::Find(const Node* pet) {
-  for (auto& b : bars_)
-    if (b.pet.get() == pet) return &b;
-  return nullptr;
-}
-
 Node* UnitHealthBars::BarOf(const Node* pet) const {
   for (auto& b : bars_)
-    if (b.pet.get() == pet) return b.node.get();
+    if (b.pet == pet) return b.node.get();
   return nullptr;
 }
 
@@ -49,36 +45,43 @@ void UnitHealthBars::Update(float) {
     if (!bars_.empty()) Clear();
     return;
   }
-  Node* area = gm->BattleArea.get();
-  const float areaScale = area ? area->rect.localScale.y : 1;
-  for (auto& b : bars_) b.pet = b.pet.get() && !b.pet->IsDestroyPending() ? b.pet : NodeRef();
+  const BattleLayer layer(node(), gm->BattleArea.get());
+  std::vector<Bar> kept;
+  kept.reserve(gm->PetObjList.size());
   for (const NodeRef& ref : gm->PetObjList) {
     Node* pet = ref.get();
     auto* unit = pet ? pet->GetComponent<RemoveGamePet>() : nullptr;
     // A pet still in its summon effect shows nothing yet.
     if (!unit || pet->IsDestroyPending() || !unit->Pet_Image || !unit->Pet_Image->enabled || unit->Lv <= 0) continue;
-    Bar* bar = Find(pet);
-    if (!bar) {
+    Bar bar;
+    for (auto& b : bars_)
+      if (b.pet == pet) {
+        bar = b;
+        b.pet = nullptr;  // taken
+      }
+    bar.pet = pet;
+    if (!bar.node) {
       Node* n = loader_.Instantiate("unithpbar", node());
       if (!n) continue;
-      Bar made{pet, n, n->GetComponent<Slider>(), nullptr};
-      if (Node* f = n->Find("Fill")) made.fill = f->GetComponent<Image>();
-      bars_.push_back(made);
-      bar = &bars_.back();
+      bar.node = n;
+      Followers::Of(pet)->Add(n);
+      bar.slider = n->GetComponent<Slider>();
+      if (Node* f = n->Find("Fill")) bar.fill = f->GetComponent<Image>();
     }
     const float fraction = std::clamp(unit->Hp / static_cast<float>(unit->Lv), 0.f, 1.f);
-    if (bar->slider) bar->slider->SetValue(fraction);
-    if (bar->fill) bar->fill->color = fraction > 0.5f ? kHealthy : fraction > 0.25f ? kHurt : kDying;
-    const float below = (kFeet * RemoveGamePet::SizeOf(unit->Lv) + kGap) * areaScale;
-    const Vec2 at = pet->WorldPosition();
-    if (Node* n = bar->node.get()) n->SetWorldPosition({at.x, at.y - below});
+    if (bar.slider) bar.slider->SetValue(fraction);
+    if (bar.fill) bar.fill->color = fraction > 0.5f ? kHealthy : fraction > 0.25f ? kHurt : kDying;
+    // Under the feet of the pet's full size, so that a level-up's pulse does not move it.
+    const Vec2 at = layer.At(pet);
+    const float below = (kFeet * RemoveGamePet::SizeOf(unit->Lv) + kGap) * layer.scale();
+    bar.node->rect.anchoredPosition = {at.x, at.y - below};
+    kept.push_back(bar);
   }
   // Bars of pets that died (or were never shown) go.
-  std::erase_if(bars_, [](Bar& b) {
-    if (b.pet) return false;
-    if (Node* n = b.node.get()) n->Destroy();
-    return true;
-  });
+  for (auto& b : bars_)
+    if (b.pet)
+      if (Node* n = b.node.get()) n->Destroy();
+  bars_ = std::move(kept);
 }
 
 }  // namespace tr

@@ -1,7 +1,7 @@
 // A small hit-point bar under every pet while the battle is fought, kept under the pet's feet and
-// filled with its hit points out of its level (a pet's full hit points). The bars live on their
-// own layer above the battle, so they stay upright and of one size whatever the pet's size or the
-// way it faces.
+// filled with its hit points out of its level (a pet's full hit points). The bars have a layer of
+// their own over the pets, so they stay upright, of one size whatever the pet's size or the way
+// it faces, and in sight when another pet stands in front.
 #pragma once
 #include <vector>
 
@@ -23,12 +23,11 @@ class UnitHealthBars : public Component {
 
  private:
   struct Bar {
-    NodeRef pet;
+    const Node* pet = nullptr;  // a pet of the current pet list (compared, never followed)
     NodeRef node;
     Slider* slider = nullptr;
     Image* fill = nullptr;
   };
-  Bar* Find(const Node* pet);
   void Clear();
 
   std::vector<Bar> bars_;

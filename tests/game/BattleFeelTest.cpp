@@ -104,7 +104,7 @@ TEST_F(BattleFeelTest, PetBarsFollowTheirHitPointsAndGoWithThePetAndTheBattle) {
   PickFree(3, 16);
   PickFree(3, 15);
   Run("wait 0.6");
-  auto* bars = Hud()->GetComponent<UnitHealthBars>();
+  auto* bars = Screen()->FindDeep("UnitBars")->GetComponent<UnitHealthBars>();
   Node* pet = gm()->PetObjList[0].get();
   Node* other = gm()->PetObjList[1].get();
   Run("wait 0.5");  // the pets' summon effects are over
@@ -145,9 +145,12 @@ TEST_F(BattleFeelTest, HitFlashesTheUnitRaisesItsNumberAndShakesTheBoss) {
   EXPECT_EQ(numbers[0]->GetComponent<Text>()->text, "-0.5");
   EXPECT_GT(numbers[0]->WorldPosition().y, BossNode()->WorldPosition().y) << "over the boss's head";
 
+  HitBoss(0.5f);  // close behind the first: added up in its number
+  ASSERT_EQ(Numbers().size(), 1u);
+  EXPECT_EQ(numbers[0]->GetComponent<Text>()->text, "-1");
   engine().bus().Send(RemoveGameGetAttack{pet, 0.5f});
   EXPECT_TRUE(pet->GetComponent<RemoveGamePet>()->Pet_Image->node()->GetComponent<ColorFlash>()->flashing());
-  EXPECT_EQ(Numbers().size(), 2u);
+  EXPECT_EQ(Numbers().size(), 2u) << "the pet's number is its own";
 
   Run("wait 1");
   EXPECT_TRUE(Numbers().empty()) << "the numbers rise and go";
@@ -173,8 +176,10 @@ TEST_F(BattleFeelTest, BossDefeatedShowSpansTheChangeToLevelTwoWhichKeepsItsHalf
   EXPECT_FALSE(State()["boss"]["visible"].get<bool>()) << "the rules hide the boss's own picture at once";
 
   // The rules' half second: level 2 is dealt on the 30th frame after the boss fell, not later.
+  ASSERT_EQ(Screen()->FindDeep("UnitShadows")->ChildCount(), 1u);
   const int frames = FramesUntil([&] { return gm()->GameLevel == 2; });
   EXPECT_EQ(frames, 30);
+  EXPECT_EQ(Screen()->FindDeep("UnitShadows")->ChildCount(), 0u) << "the shadows went with the pets, in the same frame";
   auto s = State();
   EXPECT_EQ(s["phase"], "Common");
   EXPECT_EQ(s["panels"], nlohmann::json::array({"RemoveGamePanel"}));

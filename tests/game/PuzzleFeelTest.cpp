@@ -8,8 +8,8 @@
 #include "board/Piece.h"
 #include "board/TileFeel.h"
 #include "platform/Audio.h"
-#include "platform/FloatingText.h"
 #include "platform/ParticleBurst.h"
+#include "platform/RisingText.h"
 #include "screens/RemoveGameOverPanel.h"
 #include "screens/TrayWarning.h"
 
@@ -89,7 +89,7 @@ class PuzzleFeelTest : public GameTest {
   }
   std::vector<std::string> ComboTexts() {
     std::vector<std::string> out;
-    for (Node* n : EffectsOf<FloatingText>()) out.push_back(n->GetComponent<Text>()->text);
+    for (Node* n : EffectsOf<RisingText>()) out.push_back(n->GetComponent<Text>()->text);
     return out;
   }
 

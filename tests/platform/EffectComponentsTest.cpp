@@ -6,6 +6,7 @@
 #include "platform/DepthSort.h"
 #include "platform/FadeGroup.h"
 #include "platform/RisingText.h"
+#include "platform/Followers.h"
 #include "platform/Shake.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
@@ -36,6 +37,22 @@ TEST_F(EffectComponentsTest, RisingTextShowsPoppedAtOnceRisesFadesAndGoesAfterIt
   EXPECT_GT(label->WorldPosition().y, 300 + rising->rise * 0.9f);
   Step(7);
   EXPECT_FALSE(label) << "gone once its life is over";
+}
+
+TEST_F(EffectComponentsTest, RisingTextBumpedPopsAgainWhereItIsWithoutStartingOver) {
+  Node* n = RisingText::Spawn(root(), {0, 100}, "-1", 30, {1, 1, 1, 1}, {0, 0, 0, 1});
+  auto* label = n->GetComponent<RisingText>();
+  Step(20);
+  EXPECT_FLOAT_EQ(n->rect.localScale.x, 1) << "settled";
+  const float y = n->WorldPosition().y;
+  n->GetComponent<Text>()->text = "-2";
+  label->Bump();
+  EXPECT_FLOAT_EQ(n->rect.localScale.x, label->pop) << "popped in the frame it changed";
+  Step(1);
+  EXPECT_GT(n->WorldPosition().y, y) << "still rising from where it was";
+  Step(8);
+  EXPECT_FLOAT_EQ(n->rect.localScale.x, 1);
+  EXPECT_NEAR(label->age(), 29 * kStep, 1e-4) << "its life goes on";
 }
 
 TEST_F(EffectComponentsTest, ShakeMovesOnlyXAndLeavesTheNodeExactlyWhereItWas) {
@@ -115,23 +132,34 @@ TEST_F(EffectComponentsTest, FadeGroupFadesEveryImageAndTextByItsOwnAlpha) {
 
 TEST_F(EffectComponentsTest, ConfettiFallsThenGoesAndNeverDrawsFromTheGamesRandomSource) {
   Random before = engine().random();
-  for (bool burst : {false, true}) {
-    Node* n = root()->CreateChild("Confetti");
-    n->rect.sizeDelta = {720, 1280};
-    auto* confetti = n->AddComponent<Confetti>();
-    confetti->burst = burst;
-    confetti->count = 30;
-    confetti->life = 1;
-    NodeRef ref = n;
-    Step();
-    ASSERT_EQ(confetti->pieceCount(), 30u);
-    const float startY = n->GetChild(0)->rect.anchoredPosition.y;
-    Step(40);
-    EXPECT_LT(n->GetChild(0)->rect.anchoredPosition.y, startY + (burst ? 300 : 0));
-    Step(21);
-    EXPECT_FALSE(ref) << "gone after its life";
-  }
+  Node* n = root()->CreateChild("Confetti");
+  n->rect.sizeDelta = {720, 1280};
+  auto* confetti = n->AddComponent<Confetti>();
+  confetti->count = 30;
+  confetti->life = 1;
+  NodeRef ref = n;
+  Step();
+  ASSERT_EQ(confetti->pieceCount(), 30u);
+  const float startY = n->GetChild(0)->rect.anchoredPosition.y;
+  Step(40);
+  EXPECT_LT(n->GetChild(0)->rect.anchoredPosition.y, startY);
+  Step(21);
+  EXPECT_FALSE(ref) << "gone after its life";
   EXPECT_EQ(before.Next(), engine().random().Next()) << "the game's random source was not touched";
+}
+
+TEST_F(EffectComponentsTest, FollowersGoAtTheEndOfTheFrameTheirLeaderGoes) {
+  Node* leader = root()->CreateChild("Pet");
+  NodeRef shadow = root()->CreateChild("Shadow"), bar = root()->CreateChild("Bar");
+  Followers::Of(leader)->Add(shadow.get());
+  Followers::Of(leader)->Add(bar.get());
+  EXPECT_EQ(leader->components().size(), 1u) << "one list per leader";
+  Step();
+  EXPECT_TRUE(shadow && bar);
+  leader->Destroy();
+  engine().FlushDestroyed();
+  EXPECT_FALSE(shadow);
+  EXPECT_FALSE(bar);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
-// The small visual effects (particle bursts, floating texts), the refusal of a disabled button,
-// and the picture tints of the art manifest.
+// The particle burst, the refusal of a disabled button, and the picture tints of the art
+// manifest.
 #include <fstream>
 
 #include "PlatformTestSupport.h"
 #include "platform/Art.h"
-#include "platform/FloatingText.h"
 #include "platform/Input.h"
 #include "platform/ParticleBurst.h"
 #include "platform/UI.h"
@@ -42,25 +41,6 @@ TEST_F(EffectsTest, BurstFliesOutFadesAndRemovesItselfWithoutTheSeededRandom) {
   EXPECT_FALSE(ref);
   EXPECT_EQ(engine().random().Next(), untouched.Next());
   EXPECT_EQ(ParticleBurst::Spawn(nullptr, {}, style), nullptr);
-}
-
-TEST_F(EffectsTest, FloatingTextRisesFadesAndRemovesItself) {
-  FloatStyle style;
-  style.life = 0.5f;
-  style.rise = 60;
-  Node* n = FloatingText::Spawn(root(), {0, 100}, "Combo x2", style);
-  ASSERT_NE(n, nullptr);
-  NodeRef ref(n);
-  auto* text = n->GetComponent<Text>();
-  ASSERT_NE(text, nullptr);
-  EXPECT_EQ(text->text, "Combo x2");
-  Step(15);
-  ASSERT_TRUE(ref);
-  EXPECT_GT(n->WorldPosition().y, 130.f);
-  EXPECT_LT(text->color.a, 1.f);
-  EXPECT_EQ(text->outline.a, style.outline.a);  // baked into the text's texture: kept
-  Step(20);
-  EXPECT_FALSE(ref);
 }
 
 // A tappable square with a button: counts its clicks and refusals.

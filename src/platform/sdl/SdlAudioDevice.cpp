@@ -20,9 +20,9 @@ constexpr int kRate = 44100;
 constexpr int kMusicChannel = 0;
 constexpr int kChannels = 16;  // one for music, the rest for effects
 constexpr size_t kMaxChunks = 64;
-// The music sits this much below the effects in the mix (about -6 dB), whatever volume the game
+// The music sits this much below the effects in the mix (about -8 dB), whatever volume the game
 // gives it: effects are short and must stand out over a tune that never stops.
-constexpr float kMusicBus = 0.5f;
+constexpr float kMusicBus = 0.4f;
 // How fast a duck glides: down within a few milliseconds (before the effect's attack is over),
 // back up over a fifth of a second.
 constexpr float kDuckDownSeconds = 0.008f;
