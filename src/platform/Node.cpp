@@ -8,7 +8,7 @@
 namespace tr {
 
 NodeRef::NodeRef(Node* node) {
-  if (node) w_ = node->self_;
+  if (node) cell_ = node->self_;
 }
 
 Node::Node(std::string n) : name(std::move(n)), self_(std::make_shared<Node*>(this)) {}

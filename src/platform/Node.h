@@ -31,17 +31,16 @@ class NodeRef {
  public:
   NodeRef() = default;
   NodeRef(Node* node);  // NOLINT: implicit on purpose, a node converts to its handle
-  Node* get() const {
-    auto p = w_.lock();
-    return p ? *p : nullptr;
-  }
+  // A plain read: the handle shares the node's own cell, which the node empties when it goes
+  // (no weak-pointer lock, with its atomic counts, on every look at a node).
+  Node* get() const { return cell_ ? *cell_ : nullptr; }
   Node* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }
   // True when both refer to the same node (also after it is gone), or both are empty.
-  bool Same(const NodeRef& o) const { return !w_.owner_before(o.w_) && !o.w_.owner_before(w_); }
+  bool Same(const NodeRef& o) const { return cell_ == o.cell_; }
 
  private:
-  std::weak_ptr<Node*> w_;
+  std::shared_ptr<Node*> cell_;
 };
 
 // Layout of a node inside its parent's rectangle, in UI units (y up). With equal anchors the

@@ -314,10 +314,17 @@ std::vector<float> Voice(const Track& tr, double freq, size_t n, int rate) {
   return voice;
 }
 
-void RenderTrack(const Track& tr, double samplesPerBeat, int rate, std::vector<float>& mix) {
-  const float gl = tr.volume * std::min(1.f, 1.f - tr.pan);
-  const float gr = tr.volume * std::min(1.f, 1.f + tr.pan);
+// A track's notes where they start, each with its voice (equal notes share one).
+struct PlacedTrack {
+  float gl = 0, gr = 0;
   std::map<std::pair<double, size_t>, std::vector<float>> voices;
+  std::vector<std::pair<size_t, const std::vector<float>*>> notes;  // start frame, voice
+};
+
+PlacedTrack PlaceTrack(const Track& tr, double samplesPerBeat, int rate) {
+  PlacedTrack out;
+  out.gl = tr.volume * std::min(1.f, 1.f - tr.pan);
+  out.gr = tr.volume * std::min(1.f, 1.f + tr.pan);
   double beat = 0;
   for (const Note& note : tr.notes) {
     // The start follows the beat grid; the length depends on the note alone, so equal notes are
@@ -326,10 +333,24 @@ void RenderTrack(const Track& tr, double samplesPerBeat, int rate, std::vector<f
     const size_t n = static_cast<size_t>(std::llround(note.beats * samplesPerBeat));
     beat += note.beats;
     if (note.freq <= 0 || n == 0) continue;
-    auto [it, fresh] = voices.try_emplace({note.freq, n});
+    auto [it, fresh] = out.voices.try_emplace({note.freq, n});
     if (fresh) it->second = Voice(tr, note.freq, n, rate);
-    MixInto(mix.data() + 2 * start, it->second.data(), it->second.size(), gl, gr);
+    out.notes.emplace_back(start, &it->second);
   }
+  return out;
+}
+
+// Frames [first, first + count) of the tune, every track in order and every note of a track in
+// order: each sample adds up its parts in the same order as a whole-tune buffer would.
+void MixBlock(const std::vector<PlacedTrack>& tracks, size_t first, size_t count, std::vector<float>& block) {
+  block.assign(count * 2 + 8, 0.f);  // slack: as the whole-tune buffer had
+  for (const PlacedTrack& t : tracks)
+    for (const auto& [start, voice] : t.notes) {
+      const size_t end = start + voice->size();
+      if (end <= first || start >= first + count) continue;
+      const size_t from = std::max(start, first), to = std::min(end, first + count);
+      MixInto(block.data() + 2 * (from - first), voice->data() + (from - start), to - from, t.gl, t.gr);
+    }
 }
 
 }  // namespace
@@ -364,14 +385,25 @@ std::shared_ptr<AudioClip> LoadTune(const nlohmann::json& tune, std::string* err
   clip->sampleRate = sampleRate;
   clip->channels = 2;
   clip->SetSynthesiser([tracks = std::move(tracks), frames, samplesPerBeat](AudioClip& c) {
-    std::vector<float> mix(frames * 2 + 8, 0.f);  // slack: rounding of the last note's end
-    for (const Track& t : tracks) RenderTrack(t, samplesPerBeat, c.sampleRate, mix);
-    mix.resize(frames * 2);
+    // Mixed a second at a time, twice: once for the peak (the gain), once into the samples. A
+    // whole-tune float buffer would be twice the size of the samples themselves.
+    std::vector<PlacedTrack> placed;
+    for (const Track& t : tracks) placed.push_back(PlaceTrack(t, samplesPerBeat, c.sampleRate));
+    const size_t step = static_cast<size_t>(c.sampleRate);
+    std::vector<float> block;
     float peak = 0;
-    for (float v : mix) peak = std::max(peak, std::fabs(v));
+    for (size_t first = 0; first < frames; first += step) {
+      const size_t count = std::min(step, frames - first);
+      MixBlock(placed, first, count, block);
+      for (size_t i = 0; i < count * 2; ++i) peak = std::max(peak, std::fabs(block[i]));
+    }
     const float gain = peak > kPeak ? kPeak / peak : 1.f;
-    c.samples.resize(mix.size());
-    ToInt16(mix.data(), mix.size(), gain, c.samples.data());
+    c.samples.resize(frames * 2);
+    for (size_t first = 0; first < frames; first += step) {
+      const size_t count = std::min(step, frames - first);
+      MixBlock(placed, first, count, block);
+      ToInt16(block.data(), count * 2, gain, c.samples.data() + 2 * first);
+    }
   });
   return clip;
 }
