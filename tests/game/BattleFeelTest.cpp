@@ -180,6 +180,7 @@ TEST_F(BattleFeelTest, BossDefeatedShowSpansTheChangeToLevelTwoWhichKeepsItsHalf
   const int frames = FramesUntil([&] { return gm()->GameLevel == 2; });
   EXPECT_EQ(frames, 30);
   EXPECT_EQ(Screen()->FindDeep("UnitShadows")->ChildCount(), 0u) << "the shadows went with the pets, in the same frame";
+  EXPECT_FLOAT_EQ(Stage()->progress(), 0) << "the arena folded back above the board before it was dealt";
   auto s = State();
   EXPECT_EQ(s["phase"], "Common");
   EXPECT_EQ(s["panels"], nlohmann::json::array({"RemoveGamePanel"}));
@@ -197,8 +198,6 @@ TEST_F(BattleFeelTest, BossDefeatedShowSpansTheChangeToLevelTwoWhichKeepsItsHalf
   Run("tap-at " + std::to_string(at.x) + " " + std::to_string(at.y));
   EXPECT_EQ(State()["slots"].size(), 1u);
 
-  Run("wait 0.4");
-  EXPECT_FLOAT_EQ(Stage()->progress(), 0) << "the arena is back above the new board";
   Run("wait 2");
   EXPECT_TRUE(show->ShowNodes().empty()) << "the show is over";
 }
