@@ -10,6 +10,7 @@ Module['arguments'] = ['--assets', '/assets', '--save-dir', TILE_SAVE_DIR].conca
 // last would silently undo the other's progress (a second program on the desktop stops the same
 // way). The lock is the browser's; it goes when the page does.
 var tileOwnsSaves = false;
+var tileStorageRead = true;
 Module['preRun'] = [].concat(Module['preRun'] || []);
 Module['preRun'].push(function lockSaves() {
   if (!navigator.locks || !navigator.locks.request) {
@@ -40,7 +41,12 @@ Module['preRun'].push(function mountSaves() {
   }
   addRunDependency('tile-saves');
   FS.syncfs(true, function (err) {
-    if (err) console.warn('[warning] cannot read the saved progress from the browser storage: ' + err);
+    if (err) {
+      // Writing this visit's fresh start over a progress that could not be read would lose it.
+      tileStorageRead = false;
+      console.warn('[warning] cannot read the saved progress from the browser storage (' + err +
+        '); this visit is played without saving, and the stored progress is left as it is');
+    }
     removeRunDependency('tile-saves');
   });
 });
@@ -49,7 +55,7 @@ Module['preRun'].push(function mountSaves() {
 var tileSyncing = false;
 var tileSyncAgain = false;
 Module['syncSaves'] = function syncSaves(done) {
-  if (!tileOwnsSaves || typeof FS === 'undefined' || !FS.syncfs) return;
+  if (!tileOwnsSaves || !tileStorageRead || typeof FS === 'undefined' || !FS.syncfs) return;
   if (tileSyncing) {
     tileSyncAgain = true;
     return;

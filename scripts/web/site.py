@@ -30,8 +30,8 @@ def characters(assets: pathlib.Path) -> str:
     return "".join(sorted(found))
 
 
-def subset(font: str, text: str, out: pathlib.Path, work: pathlib.Path) -> None:
-    """pyftsubset, once per font, character set and fonttools version."""
+def subset(font: str, text: str, out: pathlib.Path, work: pathlib.Path) -> pathlib.Path:
+    """pyftsubset, once per font and character set; returns the kept cut."""
     stat = os.stat(font)
     key = hashlib.sha256(f"{font}|{stat.st_size}|{stat.st_mtime_ns}|{text}".encode()).hexdigest()[:16]
     cached = work / f"{pathlib.Path(font).stem}-{key}.ttf"
@@ -43,6 +43,7 @@ def subset(font: str, text: str, out: pathlib.Path, work: pathlib.Path) -> None:
         os.replace(f"{cached}.tmp", cached)
     out.parent.mkdir(parents=True, exist_ok=True)
     shutil.copyfile(cached, out)
+    return cached
 
 
 def digest(paths) -> str:
@@ -74,11 +75,17 @@ def main() -> int:
     text = characters(assets)
     latin = "".join(chr(c) for c in range(0x20, 0x7F)) + "".join(chr(c) for c in range(0xA0, 0x100))
     packed = [(fonts / "emoji.ttf", EMOJI)]
-    subset(EMOJI, text, fonts / "emoji.ttf", a.work)
+    kept = {subset(EMOJI, text, fonts / "emoji.ttf", a.work)}
     for font in TEXT_FONTS:
         name = pathlib.Path(font).name
-        subset(font, latin + text, fonts / name, a.work)
+        kept.add(subset(font, latin + text, fonts / name, a.work))
         packed.append((fonts / name, font))
+    # Cuts for other character sets are not needed any more.
+    for old in a.work.glob("*.ttf"):
+        if old not in kept:
+            old.unlink()
+    for old in a.work.glob("chars-*.txt"):
+        old.unlink()
 
     # One package with the assets and the fonts, at the paths the program reads.
     packager = [sys.executable, "/usr/share/emscripten/tools/file_packager.py", str(a.out / "tile-rescue.data"),

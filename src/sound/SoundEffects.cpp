@@ -21,9 +21,9 @@ struct Effect {
   bool ducks;
 };
 constexpr Effect kEffects[] = {
-    {"tap", 0.6f, true},       {"land", 0.65f, true},   {"triple", 0.6f, true},      {"pop", 0.6f, true},
-    {"blocked", 0.55f, true},  {"full", 0.7f, true},    {"heartbeat", 0.45f, false}, {"merge", 0.6f, true},
-    {"win", 0.7f, true},       {"lose", 0.7f, true},    {"fanfare", 0.7f, true},     {"summon", 0.5f, false},
+    {"tap", 0.4f, true},       {"land", 0.45f, true},   {"triple", 0.4f, true},      {"pop", 0.4f, true},
+    {"blocked", 0.36f, true},  {"full", 0.5f, true},    {"heartbeat", 0.32f, false}, {"merge", 0.4f, true},
+    {"win", 0.7f, true},       {"lose", 0.7f, true},    {"fanfare", 0.7f, true},     {"summon", 0.32f, false},
     {"levelup", 0.6f, false},  {"shot", 0.5f, false},   {"hit", 0.5f, false},        {"death", 0.5f, false},
     {"click", 0.5f, false},
 };

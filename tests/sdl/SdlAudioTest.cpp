@@ -97,7 +97,7 @@ class Env {
 };
 
 // Through the disk driver, which writes the mix to a file (here about twenty times faster than
-// real time): the music sits 6 dB under its volume, and a duck lowers it by half for its length,
+// real time): the music sits 8 dB under its volume, and a duck lowers it by half for its length,
 // then lets it glide back.
 TEST(AudioDeviceTest, MusicIsMixedLowerAndDucksUnderAnEffect) {
   const auto file = std::filesystem::temp_directory_path() / ("tile-rescue-duck-" + std::to_string(::getpid()) + ".raw");
@@ -135,7 +135,7 @@ TEST(AudioDeviceTest, MusicIsMixedLowerAndDucksUnderAnEffect) {
     for (size_t i = b * 441 * 2; i < (b + 1) * 441 * 2; i += 2) p = std::max(p, std::abs(static_cast<int>(pcm[i])));
     peaks.push_back(p);
   }
-  const int full = 8000;  // 16000 at volume 1, mixed 6 dB down
+  const int full = 6400;  // 16000 at volume 1, mixed 8 dB down
   size_t start = 0;  // the file begins with the silence before the music
   while (start < peaks.size() && peaks[start] < 100) ++start;
   ASSERT_LT(start + 20, peaks.size());

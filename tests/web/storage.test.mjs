@@ -63,6 +63,55 @@ describe('the browser keeps', () => {
     }
   });
 
+  test('the stored progress when it cannot be read once: that visit saves nothing over it', async () => {
+    const served = await startServer();
+    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'tile-rescue-web-'));
+    const context = await launchPersistent(home, PHONE);
+    try {
+      const first = await newPage(context);
+      await openGame(first, served.url);
+      await startGame(first, { touch: true });
+      await press(first, 'RemoveGamePanel/Setting_Button', { touch: true });
+      await waitForState(first, (s) => s.panels.includes('RemoveGameSettingPanel'), 'the settings');
+      await press(first, 'RemoveGameSettingPanel/Music_Button', { touch: true });
+      await waitForStored(first, 'LocalData', (r) => r.IsOpenMusic === false && r.ChallengeNum['0'] === 1, 'the progress');
+      await first.close({ runBeforeUnload: true });
+
+      // The storage fails the page's first read (then works again): the game starts afresh...
+      const unlucky = await newPage(context);
+      await unlucky.addInitScript(() => {
+        const open = IDBFactory.prototype.open;
+        let failed = false;
+        IDBFactory.prototype.open = function (...args) {
+          if (!failed) {
+            failed = true;
+            throw new DOMException('made to fail by the test', 'UnknownError');
+          }
+          return open.apply(this, args);
+        };
+      });
+      await openGame(unlucky, served.url);
+      assert.equal((await state(unlucky)).save.IsOpenMusic, true, 'nothing was read');
+      assert.match(unlucky.gameWarnings.join('\n'), /cannot read the saved progress/);
+      // ...and its play is not written over the stored progress.
+      await startGame(unlucky, { touch: true });
+      await unlucky.evaluate(() => Module.syncSaves());
+      await unlucky.waitForTimeout(1000);
+      await unlucky.close({ runBeforeUnload: true });
+
+      const later = await newPage(context);
+      await openGame(later, served.url);
+      const kept = (await state(later)).save;
+      assert.equal(kept.IsOpenMusic, false);
+      assert.equal(kept.ChallengeNum['0'], 1);
+      assertNoErrors(later);
+    } finally {
+      await context.close();
+      served.server.close();
+      fs.rmSync(home, { recursive: true, force: true });
+    }
+  });
+
   test('the progress of the one page that plays: a second one says so and does not start', async () => {
     const served = await startServer();
     const browser = await launch();
@@ -88,6 +137,29 @@ describe('the browser keeps', () => {
     } finally {
       await browser.close();
       served.server.close();
+    }
+  });
+
+  test('a place on the home screen: the page is an installable app, portrait and full screen', async () => {
+    const served = await startServer();
+    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'tile-rescue-web-'));
+    const context = await launchPersistent(home, PHONE);
+    try {
+      const page = await newPage(context);
+      await openGame(page, served.url);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
+      const cdp = await context.newCDPSession(page);
+      assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+      const app = await cdp.send('Page.getAppManifest');
+      assert.deepEqual(app.errors, []);
+      assert.equal(app.manifest.display, 'kFullscreen');
+      assert.equal(app.manifest.orientation, 'PORTRAIT');
+      for (const icon of app.manifest.icons) assert.equal((await fetch(icon.url)).status, 200, icon.url);
+      assertNoErrors(page);
+    } finally {
+      await context.close();
+      served.server.close();
+      fs.rmSync(home, { recursive: true, force: true });
     }
   });
 

@@ -33,14 +33,6 @@ Pixmap White() {
   return p;
 }
 
-PaintedPicture OneLevel(Pixmap p) {
-  PaintedPicture out;
-  out.width = static_cast<float>(p.width());
-  out.height = static_cast<float>(p.height());
-  out.levels.push_back(std::move(p));
-  out.pixelsPerUnit = {1.f};
-  return out;
-}
 
 // The largest opaque part a renderer may copy without blending: a whole opaque picture, or the
 // centre cell of a 9-slice picture. Empty when there is none.
@@ -64,10 +56,10 @@ bool OpaqueCore(const Pixmap& p, bool nineSlice, float slicePx, int* x, int* y, 
 
 }  // namespace
 
-const AtlasLevel& Picture::LevelFor(float pixelsPerUnit) const {
+int Picture::LevelFor(float pixelsPerUnit) const {
   for (int i = levelCount - 1; i > 0; --i)
-    if (levels[static_cast<size_t>(i)].pixelsPerUnit >= pixelsPerUnit * 0.999f) return levels[static_cast<size_t>(i)];
-  return levels[0];
+    if (levels[static_cast<size_t>(i)].pixelsPerUnit >= pixelsPerUnit * 0.999f) return i;
+  return 0;
 }
 
 Pixmap Atlas::PaintPicture(const ArtEntry& entry, int side, const FontPaths& fonts) {
@@ -85,20 +77,28 @@ Pixmap Atlas::PaintPicture(const ArtEntry& entry, int side, const FontPaths& fon
 
 bool Atlas::Build(SDL_Renderer* renderer, const ArtManifest& manifest, const FontPaths& fonts) {
   slots_.clear();
+  index_.clear();
   reported_.clear();
   stats_ = {};
   blended_ = std::make_unique<AtlasPages>(renderer, kPageSide, SDL_BLENDMODE_BLEND);
   opaque_ = std::make_unique<AtlasPages>(renderer, kOpaquePageSide, SDL_BLENDMODE_NONE);
   painter_ = std::make_unique<PicturePainter>(fonts);
   slots_.reserve(manifest.entries().size());
-  for (const auto& [name, entry] : manifest.entries()) slots_[name].entry = entry;
+  for (const auto& [name, entry] : manifest.entries()) {
+    index_[name] = slots_.size();
+    slots_.push_back({name, entry, {}, false, false});
+  }
   ReportMissingGlyphs(fonts);
   // The two built-in pictures make the first pages: without them no texture can be made at all.
-  white_ = {};
-  Place(white_, OneLevel(White()));
-  placeholder_ = {};
-  Place(placeholder_, OneLevel(Placeholder()));
-  if (blended_->count() == 0 || opaque_->count() == 0) {
+  bool ok = true;
+  for (auto [pic, pixels] : {std::pair{&white_, White()}, std::pair{&placeholder_, Placeholder()}}) {
+    *pic = {};
+    pic->width = static_cast<float>(pixels.width());
+    pic->height = static_cast<float>(pixels.height());
+    pic->levelCount = 1;
+    ok = Place(pic->levels[0], *pic, pixels) && ok;
+  }
+  if (!ok || blended_->count() == 0 || opaque_->count() == 0) {
     Log::Error(std::string("cannot make the picture texture: ") + SDL_GetError());
     return false;
   }
@@ -108,10 +108,10 @@ bool Atlas::Build(SDL_Renderer* renderer, const ArtManifest& manifest, const Fon
 void Atlas::ReportMissingGlyphs(const FontPaths& fonts) {
   std::vector<std::string> missing;
   int glyphEntries = 0;
-  for (const auto& [name, slot] : slots_) {
+  for (const Slot& slot : slots_) {
     if (!slot.entry.IsGlyph()) continue;
     ++glyphEntries;
-    if (!painter_->glyphs().Provides(slot.entry.glyph)) missing.push_back(name);
+    if (!painter_->glyphs().Provides(slot.entry.glyph)) missing.push_back(slot.name);
   }
   if (glyphEntries == 0) return;
   std::sort(missing.begin(), missing.end());
@@ -129,63 +129,80 @@ void Atlas::ReportMissingGlyphs(const FontPaths& fonts) {
   }
 }
 
-void Atlas::Place(Picture& pic, const PaintedPicture& painted) {
-  pic.width = painted.width;
-  pic.height = painted.height;
-  pic.nineSlice = painted.nineSlice;
-  pic.slice = painted.slice;
-  pic.levelCount = static_cast<int>(std::min(painted.levels.size(), pic.levels.size()));
-  for (size_t i = 0; i < static_cast<size_t>(pic.levelCount); ++i) {
-    const Pixmap& level = painted.levels[i];
-    AtlasLevel& lv = pic.levels[i];
-    lv.pixelsPerUnit = painted.pixelsPerUnit[i];
-    const PagePlace at = blended_->Add(level);
-    if (at.page < 0) {
-      // No room and no new texture: drawn as the placeholder (said by Build if nothing fits at all).
-      if (&pic != &placeholder_) pic = placeholder_;
-      return;
-    }
-    lv.page = at.page;
-    lv.x = static_cast<float>(at.x);
-    lv.y = static_cast<float>(at.y);
-    lv.w = static_cast<float>(level.width());
-    lv.h = static_cast<float>(level.height());
-    int cx, cy, cw, ch;
-    if (OpaqueCore(level, pic.nineSlice, pic.slice * lv.pixelsPerUnit, &cx, &cy, &cw, &ch)) {
-      const PagePlace core = opaque_->Add(level.Crop(cx, cy, cw, ch));
-      if (core.page >= 0) {
-        lv.corePage = core.page;
-        lv.core = {static_cast<float>(core.x), static_cast<float>(core.y), static_cast<float>(cw), static_cast<float>(ch)};
-        lv.coreOffX = static_cast<float>(cx);
-        lv.coreOffY = static_cast<float>(cy);
-      }
-    }
-  }
+void Atlas::LayOut(Picture& pic, const PictureLayout& layout) {
+  pic.width = layout.width;
+  pic.height = layout.height;
+  pic.nineSlice = layout.nineSlice;
+  pic.slice = layout.slice;
+  pic.levelCount = static_cast<int>(std::min(layout.pixelsPerUnit.size(), pic.levels.size()));
+  for (size_t i = 0; i < static_cast<size_t>(pic.levelCount); ++i) pic.levels[i].pixelsPerUnit = layout.pixelsPerUnit[i];
 }
 
-void Atlas::Paint(std::string_view name, Slot& slot) {
-  slot.painted = true;
-  const PaintedPicture painted = painter_->Paint(slot.entry);
-  if (painted.glyph) ++stats_.glyphs;
-  if (painted.fallback) {
-    ++stats_.fallbacks;
-    // A glyph the font claims to have but draws nothing for (said at Build when it lacks it).
-    if (painter_->glyphs().Provides(slot.entry.glyph))
-      Log::Warning("emoji font draws nothing for '" + std::string(name) + "': drawn as a numbered tile");
+bool Atlas::Place(AtlasLevel& lv, const Picture& pic, const Pixmap& pixels) {
+  const PagePlace at = blended_->Add(pixels);
+  if (at.page < 0) return false;
+  lv.placed = true;
+  lv.page = at.page;
+  lv.x = static_cast<float>(at.x);
+  lv.y = static_cast<float>(at.y);
+  lv.w = static_cast<float>(pixels.width());
+  lv.h = static_cast<float>(pixels.height());
+  int cx, cy, cw, ch;
+  if (OpaqueCore(pixels, pic.nineSlice, pic.slice * lv.pixelsPerUnit, &cx, &cy, &cw, &ch)) {
+    const PagePlace core = opaque_->Add(pixels.Crop(cx, cy, cw, ch));
+    if (core.page >= 0) {
+      lv.corePage = core.page;
+      lv.core = {static_cast<float>(core.x), static_cast<float>(core.y), static_cast<float>(cw), static_cast<float>(ch)};
+      lv.coreOffX = static_cast<float>(cx);
+      lv.coreOffY = static_cast<float>(cy);
+    }
   }
-  if (!slot.entry.IsGlyph()) ++stats_.shapes;
-  Place(slot.picture, painted);
+  return true;
+}
+
+void Atlas::PaintLevel(Slot& slot, size_t level) {
+  const PaintedLevel painted = painter_->Paint(slot.entry, level);
+  if (!slot.counted) {
+    slot.counted = true;
+    if (painted.glyph) ++stats_.glyphs;
+    if (!slot.entry.IsGlyph()) ++stats_.shapes;
+    if (painted.fallback) {
+      ++stats_.fallbacks;
+      // A glyph the font claims to have but draws nothing for (said at Build when it lacks it).
+      if (painter_->glyphs().Provides(slot.entry.glyph))
+        Log::Warning("emoji font draws nothing for '" + slot.name + "': drawn as a numbered tile");
+    }
+  }
+  AtlasLevel& lv = slot.picture.levels[level];
+  if (!Place(lv, slot.picture, painted.pixels)) {
+    // No room and no new texture: drawn as the placeholder (said by Build if nothing fits at all).
+    const float ppu = lv.pixelsPerUnit;
+    lv = placeholder_.levels[0];
+    lv.pixelsPerUnit = ppu;
+  }
 }
 
 const Picture& Atlas::Find(std::string_view name) {
   if (name.empty()) return white_;
-  if (auto it = slots_.find(name); it != slots_.end()) {
-    if (!it->second.painted) Paint(name, it->second);
-    return it->second.picture;
+  if (auto it = index_.find(name); it != index_.end()) {
+    Slot& slot = slots_[it->second];
+    if (!slot.laidOut) {
+      slot.laidOut = true;
+      LayOut(slot.picture, PicturePainter::Layout(slot.entry));
+      slot.picture.slot = static_cast<int>(it->second);
+    }
+    return slot.picture;
   }
   if (reported_.size() < kMaxReported && reported_.insert(std::string(name)).second)
     Log::Warning("unknown picture '" + std::string(name) + "': drawn as a placeholder");
   return placeholder_;
+}
+
+const AtlasLevel& Atlas::Level(const Picture& picture, float pixelsPerUnit) {
+  const size_t level = static_cast<size_t>(picture.LevelFor(pixelsPerUnit));
+  if (!picture.levels[level].placed && picture.slot >= 0 && static_cast<size_t>(picture.slot) < slots_.size())
+    PaintLevel(slots_[static_cast<size_t>(picture.slot)], level);
+  return picture.levels[level];
 }
 
 const AtlasStats& Atlas::stats() {

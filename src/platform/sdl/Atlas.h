@@ -1,9 +1,10 @@
 // Every picture of the art manifest as atlas regions: emoji glyphs rendered with SDL_ttf from the
 // colour emoji font, drawn shapes painted in code.
 //
-// A picture is painted the first time it is asked for, and added to the atlas pages then: a
-// screen pays only for the pictures it shows (the main screen uses a fraction of the manifest),
-// and nothing is painted at start-up that no screen draws.
+// A picture is painted the first time it is drawn, at the size it is drawn at, and added to the
+// atlas pages then: a screen pays only for the pictures it shows at the sizes it shows them (the
+// main screen uses a fraction of the manifest; a 720 x 1280 output never samples the sizes kept
+// for a window twice as large), and nothing is painted at start-up that no screen draws.
 //
 // Each picture is stored at a few sizes (levels, each half the one before), so a small tile is
 // not shrunk from a large bitmap at draw time; the renderer picks the level nearest above the
@@ -33,6 +34,7 @@ struct AtlasRect {
 };
 
 struct AtlasLevel {
+  bool placed = false;               // painted and in a page (Atlas::Level does it)
   int page = 0;                      // of the atlas's blended pages
   float x = 0, y = 0, w = 0, h = 0;  // pixels in that page
   float pixelsPerUnit = 1;           // atlas pixels per unit of the picture
@@ -49,8 +51,9 @@ struct Picture {
   float width = 1, height = 1;  // the picture in its own units
   bool nineSlice = false;
   float slice = 0;
+  int slot = -1;  // the atlas's own record of it (-1: a built-in picture, placed at once)
   // The level to sample for `pixelsPerUnit` on screen: the smallest one at least that dense.
-  const AtlasLevel& LevelFor(float pixelsPerUnit) const;
+  int LevelFor(float pixelsPerUnit) const;
 };
 
 // Counts of the pictures painted so far.
@@ -71,9 +74,11 @@ class Atlas {
   // Makes ready to paint the manifest's pictures for `renderer` (opens the emoji font and says
   // which glyphs it lacks). False (and one log line) only when no texture can be made.
   bool Build(SDL_Renderer* renderer, const ArtManifest& manifest, const FontPaths& fonts);
-  // The picture for an Image's sprite name, painted now if it was not yet: "" is plain white;
-  // an unknown name is the placeholder.
+  // The picture for an Image's sprite name: "" is plain white; an unknown name is the
+  // placeholder.
   const Picture& Find(std::string_view name);
+  // Its level to sample for `pixelsPerUnit` on screen, painted and placed now if it was not yet.
+  const AtlasLevel& Level(const Picture& picture, float pixelsPerUnit);
   // False when Build failed or never ran: nothing can be drawn from it.
   bool ok() const { return blended_ && blended_->count() > 0 && opaque_ && opaque_->count() > 0; }
   const Texture& texture(int page) const { return blended_->texture(page); }
@@ -95,15 +100,20 @@ class Atlas {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
   struct Slot {
+    std::string name;
     ArtEntry entry;
     Picture picture;
-    bool painted = false;
+    bool laidOut = false;
+    bool counted = false;  // in the stats
   };
   void ReportMissingGlyphs(const FontPaths& fonts);
-  void Place(Picture& pic, const PaintedPicture& painted);
-  void Paint(std::string_view name, Slot& slot);
+  static void LayOut(Picture& pic, const PictureLayout& layout);
+  // False when no page has room and none can be made.
+  bool Place(AtlasLevel& lv, const Picture& pic, const Pixmap& pixels);
+  void PaintLevel(Slot& slot, size_t level);
 
-  std::unordered_map<std::string, Slot, Hash, std::equal_to<>> slots_;
+  std::vector<Slot> slots_;
+  std::unordered_map<std::string, size_t, Hash, std::equal_to<>> index_;
   std::unordered_set<std::string, Hash, std::equal_to<>> reported_;
   std::unique_ptr<PicturePainter> painter_;
   std::unique_ptr<AtlasPages> blended_, opaque_;

@@ -206,7 +206,7 @@ void SceneRenderer::DrawPicture(const Picture& pic, const Affine& world, float x
   const Snap snap = software_ && Upright(world) ? Snap::Each : Snap::None;
 
   if (pic.nineSlice) {
-    const AtlasLevel& lv = pic.LevelFor(std::max(sx, sy));
+    const AtlasLevel& lv = atlas_.Level(pic, std::max(sx, sy));
     const float iw = 1.f / static_cast<float>(atlas_.pageWidth(lv.page)), ih = 1.f / static_cast<float>(atlas_.pageHeight(lv.page));
     const float cx = std::min(pic.slice, w / 2), cy = std::min(pic.slice, h / 2);
     const float sp = pic.slice * lv.pixelsPerUnit;
@@ -225,7 +225,7 @@ void SceneRenderer::DrawPicture(const Picture& pic, const Affine& world, float x
     }
     return;
   }
-  const AtlasLevel& lv = pic.LevelFor(std::max(sx * w / pic.width, sy * h / pic.height));
+  const AtlasLevel& lv = atlas_.Level(pic, std::max(sx * w / pic.width, sy * h / pic.height));
   const float xs[2] = {x0, x0 + w}, ys[2] = {y0 + h, y0};
   if (opaqueParts && lv.core.w > 0) {
     const float ciw = 1.f / static_cast<float>(atlas_.opaqueWidth(lv.corePage));
@@ -251,7 +251,7 @@ bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0,
   if (W <= 0 || H <= 0 || W > kMaxBakedSide || H > kMaxBakedSide) return false;
   if (!pic.nineSlice) {
     // A picture whose level is already this size, or that is opaque, copies fast as it is.
-    const AtlasLevel& lv = pic.LevelFor(std::max(static_cast<float>(W) / pic.width, static_cast<float>(H) / pic.height));
+    const AtlasLevel& lv = atlas_.Level(pic, std::max(static_cast<float>(W) / pic.width, static_cast<float>(H) / pic.height));
     if ((lv.w == static_cast<float>(W) && lv.h == static_cast<float>(H)) || (lv.core.w > 0 && colour.a == 255)) return false;
   }
   auto [it, fresh] = baked_.try_emplace(BakeKey{&pic, W, H});

@@ -20,9 +20,9 @@ constexpr int kRate = 44100;
 constexpr int kMusicChannel = 0;
 constexpr int kChannels = 16;  // one for music, the rest for effects
 constexpr size_t kMaxChunks = 64;
-// The music sits this much below the effects in the mix (about -6 dB), whatever volume the game
+// The music sits this much below the effects in the mix (about -8 dB), whatever volume the game
 // gives it: effects are short and must stand out over a tune that never stops.
-constexpr float kMusicBus = 0.5f;
+constexpr float kMusicBus = 0.4f;
 // How fast a duck glides: down within a few milliseconds (before the effect's attack is over),
 // back up over a fifth of a second.
 constexpr float kDuckDownSeconds = 0.008f;
@@ -62,11 +62,16 @@ struct Duck {
   }
 };
 
-// A clip ready for the mixer. Mix_QuickLoad_RAW does not copy, so the chunk keeps its samples.
+struct ChunkFree {
+  void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
+};
+
+// A clip ready for the mixer. Mix_QuickLoad_RAW does not copy, so the chunk keeps its samples
+// (declared after them: it goes first).
 struct Chunk {
   std::shared_ptr<AudioClip> clip;
   std::vector<Uint8> converted;  // when the clip's format is not the device's
-  Mix_Chunk* chunk = nullptr;
+  std::unique_ptr<Mix_Chunk, ChunkFree> chunk;
 };
 
 class SdlAudioDevice : public AudioDevice {
@@ -79,7 +84,7 @@ class SdlAudioDevice : public AudioDevice {
   }
   ~SdlAudioDevice() override {
     Mix_HaltChannel(-1);
-    for (auto& [clip, c] : chunks_) Mix_FreeChunk(c.chunk);
+    chunks_.clear();  // before the mixer closes
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -123,7 +128,7 @@ class SdlAudioDevice : public AudioDevice {
   Mix_Chunk* Prepare(const std::shared_ptr<AudioClip>& clip) {
     if (clip) clip->Synthesise();
     if (!clip || clip->samples.empty() || clip->channels < 1 || clip->channels > 2 || clip->sampleRate <= 0) return nullptr;
-    if (auto it = chunks_.find(clip.get()); it != chunks_.end()) return it->second.chunk;
+    if (auto it = chunks_.find(clip.get()); it != chunks_.end()) return it->second.chunk.get();
     if (chunks_.size() >= kMaxChunks) Evict();
     Chunk c;
     c.clip = clip;
@@ -143,17 +148,16 @@ class SdlAudioDevice : public AudioDevice {
       raw = c.converted.data();
       bytes = static_cast<Uint32>(c.converted.size());
     }
-    c.chunk = Mix_QuickLoad_RAW(raw, bytes);
+    c.chunk.reset(Mix_QuickLoad_RAW(raw, bytes));
     if (!c.chunk) return nullptr;
-    return chunks_.emplace(clip.get(), std::move(c)).first->second.chunk;
+    return chunks_.emplace(clip.get(), std::move(c)).first->second.chunk.get();
   }
   // Frees a chunk no channel is playing (clips are few; this only bounds a runaway caller).
   void Evict() {
     for (auto it = chunks_.begin(); it != chunks_.end(); ++it) {
       bool busy = false;
-      for (int ch = 0; ch < kChannels; ++ch) busy = busy || (Mix_Playing(ch) && Mix_GetChunk(ch) == it->second.chunk);
+      for (int ch = 0; ch < kChannels; ++ch) busy = busy || (Mix_Playing(ch) && Mix_GetChunk(ch) == it->second.chunk.get());
       if (!busy) {
-        Mix_FreeChunk(it->second.chunk);
         chunks_.erase(it);
         return;
       }
