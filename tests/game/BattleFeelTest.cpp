@@ -67,7 +67,14 @@ TEST_F(BattleFeelTest, ArenaGrowsForTheBattleMovingOnlyTheAreasAndComesBackForTh
   PickFree(3, 16);
   Run("wait 0.6");
   auto petBefore = State()["pets"][0];
+  // Something of the puzzle still showing in the effect overlay (a combo count over the tray)
+  // stays where it is on the screen while the overlay moves with the arena.
+  NodeRef callout = RisingText::Spawn(fx, {0, -470}, "Combo x2", 40, {1, 1, 1, 1}, {0, 0, 0, 1});
   Run("key k\nwait 0.5");
+  ASSERT_TRUE(callout);
+  EXPECT_NEAR(callout->WorldPosition().x, 0, 1e-3);
+  EXPECT_GT(callout->WorldPosition().y, -470);
+  EXPECT_LT(callout->WorldPosition().y, -470 + callout->GetComponent<RisingText>()->rise + 1e-3);
   EXPECT_FLOAT_EQ(Stage()->progress(), 1);
   EXPECT_GT(area->rect.localScale.y, puzzleScale);
   EXPECT_GT(Screen()->FindDeep("Strip")->rect.sizeDelta.y, 600) << "over the board's area";
