@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Screenshot strips of the battle: the arena growing, pets firing, hits, the boss beaten across
-the change to level 2, and a won game. Drives the headless game through `--script -`.
+the change to level 2, and a won game; also retakes the two battle screenshots (07, 14). Drives the
+headless game through `--script -`.
 
   scripts/battle-strips.py build/tile-rescue docs/screenshots
 """
@@ -84,9 +85,31 @@ def shots(g, tmp, name, moments):
 
 
 def strip(files, out, width=240):
-    subprocess.run(['convert', *files, '-resize', '%dx' % width, '+append', '-strip',
-                    '-define', 'png:compression-level=9', out], check=True)
+    subprocess.run(['convert', *files, '-resize', '%dx' % width, '+append', '-strip', '+dither', '-colors', '256',
+                    '-define', 'png:compression-level=9', 'PNG8:' + out], check=True)
     print(out)
+
+
+def crop_strip(files, out, geometry, guide=None):
+    """Crops of the frames at full size (geometry WxH+X+Y), side by side; `guide` draws a thin
+    vertical line at that x of each crop (to show a shake)."""
+    crops = []
+    for f in files:
+        c = f[:-4] + '-crop.png'
+        args = ['convert', f, '-crop', geometry, '+repage']
+        if guide is not None:
+            args += ['-stroke', '#ff00ff', '-strokewidth', '1', '-draw', 'line %d,0 %d,2000' % (guide, guide)]
+        subprocess.run(args + [c], check=True)
+        crops.append(c)
+    subprocess.run(['convert', *crops, '+append', '-strip', '+dither', '-colors', '256',
+                    '-define', 'png:compression-level=9', 'PNG8:' + out], check=True)
+    print(out)
+
+
+def boss_hit(g):
+    """Frames until the boss's hit points change."""
+    hp = g.state()['boss']['hp']
+    return wait_for(g, lambda s: s['boss']['hp'] != hp, step=1)
 
 
 def fresh_save(tmp, tag, boss_hp=None):
@@ -114,8 +137,15 @@ def main():
         play_puzzle(g, lambda: before.extend(shots(g, tmp, 'puzzle', [0])))
         strip(before + shots(g, tmp, 'grow', [0, 8, 8, 12, 40]), os.path.join(out, 'feel-4-arena-grows.png'))
         g.cmd('wait 2.9')
-        strip(shots(g, tmp, 'fire', [0, 6, 6, 6, 6]), os.path.join(out, 'feel-4-pets-firing.png'))
+        fire = shots(g, tmp, 'fire', [0, 6, 6, 6, 6])
+        strip(fire, os.path.join(out, 'feel-4-pets-firing.png'))
+        shutil.copy(fire[2], os.path.join(out, '07-battle-level1.png'))
         strip(shots(g, tmp, 'hit', [3, 3, 3, 3, 3]), os.path.join(out, 'feel-4-hit-flash-number-shake.png'))
+        boss_hit(g)
+        crop_strip(shots(g, tmp, 'hitzoom', [0, 4, 8, 12]), os.path.join(out, 'feel-4-hit-detail.png'), '420x300+150+300')
+        boss_hit(g)
+        crop_strip(shots(g, tmp, 'shake', [0, 1, 1, 1, 1, 1, 1, 6]), os.path.join(out, 'feel-4-boss-shake.png'),
+                   '200x200+260+380', guide=100)
         wait_for(g, lambda s: s['bossDie'])
         strip(shots(g, tmp, 'down', [0, 9, 12, 9, 15, 30, 45, 24]), os.path.join(out, 'feel-5-boss-defeated-level-change.png'))
         g.close()
@@ -130,6 +160,8 @@ def main():
         g.cmd('wait 0.3')
         play_puzzle(g)
         wait_for(g, lambda s: s['phase'] == 'Battle' and any(p for p in s['pets']))
+        g.cmd('wait 3.35')
+        g.cmd('screenshot ' + os.path.join(out, '14-battle-level2.png'))
         s = wait_for(g, lambda s: s['phase'] != 'Battle')
         if 'RemoveGameWinPanel' not in s['panels']:
             raise SystemExit('level 2 was lost; pick another seed')

@@ -23,10 +23,7 @@ Node* RisingText::Spawn(Node* parent, Vec2 at, std::string text, float fontSize,
   return n;
 }
 
-void RisingText::Start() {
-  base_ = node()->rect.anchoredPosition;
-  Apply();
-}
+void RisingText::Start() { Apply(); }
 
 void RisingText::Bump() {
   popAge_ = 0;
@@ -46,7 +43,11 @@ void RisingText::Update(float dt) {
 void RisingText::Apply() {
   const float t = life > 0 ? std::clamp(age_ / life, 0.f, 1.f) : 1.f;
   Node* n = node();
-  n->rect.anchoredPosition = {base_.x, base_.y + rise * (1 - (1 - t) * (1 - t))};
+  // Risen by the step since the last frame, not set from where it began: whatever else moves the
+  // label (its layer taking another place) keeps its part.
+  const float risen = rise * (1 - (1 - t) * (1 - t));
+  n->rect.anchoredPosition.y += risen - risen_;
+  risen_ = risen;
   const float popT = std::clamp(popAge_ / kPopTime, 0.f, 1.f);
   const float s = Lerp(pop, 1.f, popT);
   n->rect.localScale = {s, s, 1};

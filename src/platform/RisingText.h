@@ -1,5 +1,6 @@
 // A short label that pops up, rises and fades, then destroys its node: damage numbers and
-// callouts. It drives its own node's position, scale and the alpha of the node's Text.
+// callouts. It drives its own node's scale and the alpha of the node's Text, and moves it up
+// step by step, so that whatever else places the node meanwhile keeps its part.
 #pragma once
 #include <string>
 
@@ -31,7 +32,7 @@ class RisingText : public Component {
   void Apply();
   float age_ = 0;
   float popAge_ = 0;
-  Vec2 base_;
+  float risen_ = 0;  // how far it has risen so far
 };
 
 }  // namespace tr

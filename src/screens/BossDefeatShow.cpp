@@ -100,17 +100,20 @@ void BossDefeatShow::Fall(Node* boss) {
   n->rect.localScale = boss->rect.localScale;
   n->rect.localEulerAngles = boss->rect.localEulerAngles;
   const Vec2 at = boss->WorldPosition();
-  const Vec2 feet{at.x, at.y - size.y / 2 * boss->rect.localScale.y};
-  n->SetWorldPosition(feet);
+  const float drop = size.y / 2 * boss->rect.localScale.y;
+  n->SetWorldPosition({at.x, at.y - drop});
   auto* image = n->AddComponent<Image>();
   image->sprite = picture->sprite;
   image->preserveAspect = picture->preserveAspect;
   image->raycastTarget = false;
   n->AddComponent<ColorFlash>()->Flash(kFallTint, 0.12f, 0.25f);
   const Vec3 turned = n->rect.localEulerAngles;
-  DOCustom(n, kFallTime, [n, image, turned, feet](float t) {
+  // It falls where the boss stands, which moves on the way to level 2 (the arena folds back).
+  NodeRef standing = boss;
+  DOCustom(n, kFallTime, [n, image, turned, standing, at, drop](float t) {
+    const Vec2 where = standing ? standing->WorldPosition() : at;
     n->rect.localEulerAngles = {turned.x, turned.y, turned.z + 80 * t * t};
-    n->SetWorldPosition({feet.x, feet.y - 40 * t * t});
+    n->SetWorldPosition({where.x, where.y - drop - 40 * t * t});
     image->color.a = t < 0.4f ? 1 : 1 - (t - 0.4f) / 0.6f;
   })->SetEase(Ease::Linear)->OnComplete([n] { n->Destroy(); });
   Keep(n);

@@ -46,8 +46,8 @@ void UnitHealthBars::Update(float) {
     return;
   }
   const BattleLayer layer(node(), gm->BattleArea.get());
-  std::vector<Bar> kept;
-  kept.reserve(gm->PetObjList.size());
+  std::vector<Bar>& kept = kept_;  // kept between frames, so that a frame allocates nothing
+  kept.clear();
   for (const NodeRef& ref : gm->PetObjList) {
     Node* pet = ref.get();
     auto* unit = pet ? pet->GetComponent<RemoveGamePet>() : nullptr;
@@ -81,7 +81,7 @@ void UnitHealthBars::Update(float) {
   for (auto& b : bars_)
     if (b.pet)
       if (Node* n = b.node.get()) n->Destroy();
-  bars_ = std::move(kept);
+  bars_.swap(kept);
 }
 
 }  // namespace tr

@@ -30,7 +30,7 @@ class UnitHealthBars : public Component {
   };
   void Clear();
 
-  std::vector<Bar> bars_;
+  std::vector<Bar> bars_, kept_;
   ResLoader loader_;
 };
 

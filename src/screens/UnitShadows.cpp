@@ -27,8 +27,8 @@ void UnitShadows::Update(float) {
   if (!RemoveGameManager::Exists()) return;
   auto* gm = RemoveGameManager::Instance();
   const BattleLayer layer(node(), gm->BattleArea.get());
-  std::vector<Shadow> kept;
-  kept.reserve(gm->PetObjList.size());
+  std::vector<Shadow>& kept = kept_;  // kept between frames, so that a frame allocates nothing
+  kept.clear();
   for (const NodeRef& ref : gm->PetObjList) {
     Node* pet = ref.get();
     auto* unit = pet ? pet->GetComponent<RemoveGamePet>() : nullptr;
@@ -61,7 +61,7 @@ void UnitShadows::Update(float) {
   for (auto& s : shadows_)
     if (s.pet)
       if (Node* n = s.node.get()) n->Destroy();
-  shadows_ = std::move(kept);
+  shadows_.swap(kept);
 }
 
 }  // namespace tr

@@ -20,7 +20,7 @@ class UnitShadows : public Component {
     const Node* pet = nullptr;  // a pet of the current pet list (compared, never followed)
     NodeRef node;
   };
-  std::vector<Shadow> shadows_;
+  std::vector<Shadow> shadows_, kept_;
 };
 
 }  // namespace tr

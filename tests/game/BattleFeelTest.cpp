@@ -67,7 +67,14 @@ TEST_F(BattleFeelTest, ArenaGrowsForTheBattleMovingOnlyTheAreasAndComesBackForTh
   PickFree(3, 16);
   Run("wait 0.6");
   auto petBefore = State()["pets"][0];
+  // Something of the puzzle still showing in the effect overlay (a combo count over the tray)
+  // stays where it is on the screen while the overlay moves with the arena.
+  NodeRef callout = RisingText::Spawn(fx, {0, -470}, "Combo x2", 40, {1, 1, 1, 1}, {0, 0, 0, 1});
   Run("key k\nwait 0.5");
+  ASSERT_TRUE(callout);
+  EXPECT_NEAR(callout->WorldPosition().x, 0, 1e-3);
+  EXPECT_GT(callout->WorldPosition().y, -470);
+  EXPECT_LT(callout->WorldPosition().y, -470 + callout->GetComponent<RisingText>()->rise + 1e-3);
   EXPECT_FLOAT_EQ(Stage()->progress(), 1);
   EXPECT_GT(area->rect.localScale.y, puzzleScale);
   EXPECT_GT(Screen()->FindDeep("Strip")->rect.sizeDelta.y, 600) << "over the board's area";
@@ -180,6 +187,7 @@ TEST_F(BattleFeelTest, BossDefeatedShowSpansTheChangeToLevelTwoWhichKeepsItsHalf
   const int frames = FramesUntil([&] { return gm()->GameLevel == 2; });
   EXPECT_EQ(frames, 30);
   EXPECT_EQ(Screen()->FindDeep("UnitShadows")->ChildCount(), 0u) << "the shadows went with the pets, in the same frame";
+  EXPECT_FLOAT_EQ(Stage()->progress(), 0) << "the arena folded back above the board before it was dealt";
   auto s = State();
   EXPECT_EQ(s["phase"], "Common");
   EXPECT_EQ(s["panels"], nlohmann::json::array({"RemoveGamePanel"}));
@@ -197,8 +205,6 @@ TEST_F(BattleFeelTest, BossDefeatedShowSpansTheChangeToLevelTwoWhichKeepsItsHalf
   Run("tap-at " + std::to_string(at.x) + " " + std::to_string(at.y));
   EXPECT_EQ(State()["slots"].size(), 1u);
 
-  Run("wait 0.4");
-  EXPECT_FLOAT_EQ(Stage()->progress(), 0) << "the arena is back above the new board";
   Run("wait 2");
   EXPECT_TRUE(show->ShowNodes().empty()) << "the show is over";
 }
