@@ -10,6 +10,8 @@
 #include "platform/Log.h"
 #include "platform/UI.h"
 #include "platform/sdl/Offscreen.h"
+#include "platform/sdl/SdlHandles.h"
+#include "platform/sdl/TextCache.h"
 
 namespace tr::sdl {
 namespace {
@@ -352,6 +354,44 @@ TEST(OffscreenTest, BadSizeGivesNoRenderer) {
   EXPECT_EQ(CreateOffscreenRenderer(resources, 0, 100), nullptr);
   EXPECT_EQ(CreateOffscreenRenderer(resources, 100, -5), nullptr);
   Log::SetEcho(true);
+}
+
+}  // namespace
+}  // namespace tr::sdl
+
+namespace tr::sdl {
+namespace {
+
+// A frame's draw list points at its text textures until it is drawn: the cache's bound gives way
+// within a frame (more texts than it holds) and is kept again from the next one.
+TEST(TextCacheTest, TextsOfTheFrameStayPastTheBoundUntilTheNextFrame) {
+  auto system = SdlSystem::Acquire();
+  ASSERT_NE(system, nullptr);
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
+  RendererPtr renderer(SDL_CreateSoftwareRenderer(surface.get()));
+  ASSERT_NE(renderer, nullptr);
+  TextCache cache(renderer.get(), FontPaths{}, 2);
+  const std::string words[] = {"one", "two", "three", "four"};
+  std::vector<const TextTexture*> got;
+  cache.BeginFrame();
+  for (const auto& w : words) {
+    TextRequest r;
+    r.text = &w;
+    got.push_back(cache.Get(r));
+    ASSERT_NE(got.back(), nullptr);
+  }
+  EXPECT_EQ(cache.size(), 4u);
+  for (const TextTexture* t : got) {
+    int w = 0;
+    EXPECT_EQ(SDL_QueryTexture(t->texture.get(), nullptr, nullptr, &w, nullptr), 0) << "still a live texture";
+    EXPECT_GT(w, 0);
+  }
+  cache.BeginFrame();
+  TextRequest r;
+  const std::string next = "five";
+  r.text = &next;
+  ASSERT_NE(cache.Get(r), nullptr);
+  EXPECT_EQ(cache.size(), 2u) << "back within the bound";
 }
 
 }  // namespace
