@@ -5,14 +5,11 @@
 // the 12 pets and the boss: frames with their renders as the fight runs.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 
-#include "app/GameApp.h"
+#include "BenchGame.h"
 #include "battle/RemoveGamePet.h"
 #include "core/RemoveGameManager.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
 #include "platform/sdl/Offscreen.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "screens/RemoveGamePanel.h"
@@ -20,20 +17,10 @@
 namespace tr {
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
-
-class HeavyScene {
+class HeavyScene : public BenchGame {
  public:
-  HeavyScene() {
-    Log::SetEcho(false);
-    dir_ = std::filesystem::temp_directory_path() / "tile-rescue-bench";
-    std::filesystem::remove_all(dir_);
-    engine_ = std::make_unique<Engine>(EngineConfig{TILE_ASSET_DIR, dir_, 1});
-    BootGame(*engine_);
-    engine_->Frame(kStep);
-    engine_->panels().Find("RemoveGameMainPanel")->node()->FindDeep("Start_Button")->GetComponent<Button>()->Click();
-    engine_->Frame(kStep);
-    if (auto* hint = engine_->panels().Find("HintPanel")) hint->CloseSelf();
+  HeavyScene() : BenchGame("tile-rescue-bench") {
+    Start();
     auto* gm = RemoveGameManager::Instance();
     auto* panel = engine_->panels().Get<RemoveGamePanel>();
     gm->ClearData();
@@ -62,10 +49,6 @@ class HeavyScene {
       gm->CreatPet(r);
     }
     for (int i = 0; i < 90; ++i) engine_->Frame(kStep);  // pets shown, sizes settled
-  }
-  ~HeavyScene() {
-    engine_.reset();
-    std::filesystem::remove_all(dir_);
   }
   // Keeps 40 projectiles in flight, as a busy battle does.
   void TopUpProjectiles() {
@@ -98,12 +81,9 @@ class HeavyScene {
       if (auto* unit = p.get()->GetComponent<RemoveGamePet>()) unit->Hp = 1e9f;
     if (auto* boss = gm->Boss.get()->GetComponent<RemoveGamePet>()) boss->Hp = boss->MaxHp = 1e9f;
   }
-  Engine& engine() { return *engine_; }
   size_t pieces() const { return pieces_; }
 
  private:
-  std::filesystem::path dir_;
-  std::unique_ptr<Engine> engine_;
   size_t pieces_ = 0;
 };
 
@@ -179,12 +159,9 @@ BENCHMARK(BM_Level2BattleFrameAndRender)->Unit(benchmark::kMillisecond);
 
 // The main screen as a window shows it: its clouds, bird and pulsing button move every frame.
 void BM_MainScreenFrameAndRender(benchmark::State& state) {
-  Log::SetEcho(false);
-  const auto dir = std::filesystem::temp_directory_path() / "tile-rescue-bench-main";
-  std::filesystem::remove_all(dir);
-  Engine engine(EngineConfig{TILE_ASSET_DIR, dir, 1});
-  BootGame(engine);
-  for (int i = 0; i < 60; ++i) engine.Frame(kStep);
+  BenchGame game("tile-rescue-bench-main");
+  Engine& engine = game.engine();
+  for (int i = 1; i < 60; ++i) engine.Frame(kStep);
   auto renderer = sdl::CreateOffscreenRenderer(engine.resources(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (!renderer) {
     state.SkipWithError("no offscreen renderer");
@@ -195,8 +172,6 @@ void BM_MainScreenFrameAndRender(benchmark::State& state) {
     renderer->Render(engine.root());
   }
   CacheCounters(state, *renderer);
-  renderer.reset();
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_MainScreenFrameAndRender)->Args({450, 800})->Args({720, 1280})->Unit(benchmark::kMillisecond);
 

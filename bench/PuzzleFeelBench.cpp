@@ -5,44 +5,25 @@
 // flights, lifts and landings, the triples' bursts and combo counts, the tray's warning.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 
-#include "app/GameApp.h"
+#include "BenchGame.h"
 #include "board/Piece.h"
 #include "core/RemoveGameManager.h"
-#include "platform/Engine.h"
 #include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/UI.h"
 #include "platform/sdl/Offscreen.h"
 #include "vocabulary/Messages.h"
 
 namespace tr {
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
-
-class LevelOne {
+class LevelOne : public BenchGame {
  public:
-  LevelOne() {
-    Log::SetEcho(false);
-    dir_ = std::filesystem::temp_directory_path() / "tile-rescue-bench-puzzle";
-    std::filesystem::remove_all(dir_);
-    engine_ = std::make_unique<Engine>(EngineConfig{TILE_ASSET_DIR, dir_, 1});
-    BootGame(*engine_);
-    engine_->Frame(kStep);
-    engine_->panels().Find("RemoveGameMainPanel")->node()->FindDeep("Start_Button")->GetComponent<Button>()->Click();
-    engine_->Frame(kStep);
-    if (auto* hint = engine_->panels().Find("HintPanel")) hint->CloseSelf();
+  LevelOne() : BenchGame("tile-rescue-bench-puzzle") {
+    Start();
     for (int i = 0; i < 30; ++i) engine_->Frame(kStep);
     renderer_ = sdl::CreateOffscreenRenderer(engine_->resources());
-  }
-  ~LevelOne() {
-    renderer_.reset();
-    engine_.reset();
-    std::filesystem::remove_all(dir_);
   }
   bool ok() const { return renderer_ != nullptr; }
   void Frame(bool play, bool render = true) {
@@ -75,9 +56,7 @@ class LevelOne {
     if (best && PressButton(best->Piece_Button)) ++picks;
   }
 
-  std::filesystem::path dir_;
-  std::unique_ptr<Engine> engine_;
-  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<Renderer> renderer_;  // a member: it goes before the base's engine
   uint64_t frame_ = 0;
 };
 

@@ -34,33 +34,23 @@ class BattleFlowTest : public GameTest {
   }
   // One triple, then the debug key: a battle with one pet and no level-up.
   void BattleWithOnePet() {
-    auto& list = gm()->PieceItemList;
-    int picked = 0;
-    for (size_t i = 0; i < list.size() && picked < 3;) {
-      if (list[i]->z == 2) {
-        list[i]->Image_Type = 16;
-        Run("tap-piece board " + std::to_string(i));
-        ++picked;
-      } else {
-        ++i;
-      }
-    }
-    Run("wait 0.6\nkey k");
+    OnePetBattle();
     ASSERT_EQ(gm()->PetItemList.size(), 1u);
+  }
+  // A start on this saved record, and level 1 won with one pet: the game at level 2.
+  void WinLevelOneFrom(const nlohmann::json& save) {
+    std::ofstream(saveDir_ / "LocalData.json") << save.dump();
+    Boot(11);
+    StartGame();
+    BattleWithOnePet();
+    Run("wait 3.1");
+    HitBoss(1000);
+    Run("wait 0.6");
   }
   // At level 2: one triple, then the debug key, and the attack under way.
   void BattleAtLevelTwo() {
-    auto& list = gm()->PieceItemList;
-    for (int picked = 0; picked < 3;) {
-      for (size_t i = 0; i < list.size(); ++i)
-        if (list[i]->CanMove) {
-          list[i]->Image_Type = 14;
-          Run("tap-piece board " + std::to_string(i));
-          ++picked;
-          break;
-        }
-    }
-    Run("wait 0.6\nkey k\nwait 3.1");
+    OnePetBattle(14, Pick::AnyFree);
+    Run("wait 3.1");
     ASSERT_EQ(gm()->PetItemList.size(), 1u);
   }
   int CountOverAttack() { return overAttacks_; }
@@ -157,13 +147,7 @@ TEST_F(BattleFlowTest, LostLevelTwoTakesATenthOfTheDamageFromFullHitPoints) {
   nlohmann::json save = State()["save"];
   save["BossHp"] = 500;
   save["BossMaxHp"] = 575;
-  std::ofstream(saveDir_ / "LocalData.json") << save.dump();
-  Boot(11);
-  StartGame();
-  BattleWithOnePet();
-  Run("wait 3.1");
-  HitBoss(1000);
-  Run("wait 0.6");
+  WinLevelOneFrom(save);
   ASSERT_EQ(State()["gameLevel"], 2);
   Run("key k\nwait 0.1");
   // No pets in this level: the debug key's battle ends at once with a reduction of 0.
@@ -205,17 +189,8 @@ TEST_F(BattleFlowTest, WonLevelTwoOpensTheWinScreenThenFreesThePrincess) {
   HitBoss(1000);
   Run("wait 0.6\n");
   // Level 2 with one pet via a triple and the debug key.
-  auto& list = gm()->PieceItemList;
-  for (int picked = 0; picked < 3;) {
-    for (size_t i = 0; i < list.size(); ++i)
-      if (list[i]->CanMove) {
-        list[i]->Image_Type = 14;
-        Run("tap-piece board " + std::to_string(i));
-        ++picked;
-        break;
-      }
-  }
-  Run("wait 0.6\nkey k\nwait 3.1");
+  OnePetBattle(14, Pick::AnyFree);
+  Run("wait 3.1");
   HitBoss(10000);
   Run("frames 1");
   auto s = State();
@@ -378,13 +353,7 @@ TEST_F(BattleFlowTest, SweptBoardLeavesNoSparklesOverTheNextOne) {
 TEST_F(BattleFlowTest, WornDownBossStillStandsAtLevelTwo) {
   nlohmann::json save = State()["save"];
   save["BossHp"] = -22.7;  // saved by a version without the floor
-  std::ofstream(saveDir_ / "LocalData.json") << save.dump();
-  Boot(11);
-  StartGame();
-  BattleWithOnePet();
-  Run("wait 3.1");
-  HitBoss(1000);
-  Run("wait 0.6");
+  WinLevelOneFrom(save);
   auto s = State();
   ASSERT_EQ(s["gameLevel"], 2);
   EXPECT_FLOAT_EQ(s["boss"]["hp"].get<float>(), 1.f);

@@ -12,19 +12,6 @@ class DesktopTest : public GameTest {
     auto panels = State()["panels"];
     return std::find(panels.begin(), panels.end(), name) != panels.end();
   }
-  // A battle with one pet: a triple, then the debug key.
-  void OnePetBattle() {
-    auto& list = gm()->PieceItemList;
-    for (int picked = 0; picked < 3;)
-      for (size_t i = 0; i < list.size(); ++i)
-        if (list[i]->z == 2) {
-          list[i]->Image_Type = 16;
-          Run("tap-piece board " + std::to_string(i));
-          ++picked;
-          break;
-        }
-    Run("wait 0.6\nkey k");
-  }
 };
 
 TEST_F(DesktopTest, PauseStopsTheBattleClockAndResumesItExactly) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -92,6 +93,21 @@ class GameTest : public ::testing::Test {
   }
   void TapTile(const PieceItemPtr& record) { TapAt(TileOf(record)); }
   void StartGame() { Run("tap RemoveGameMainPanel/Start_Button\nframes 1"); }
+  // Which tiles a triple is made from: the top layer (the free ones of the level-1 deal), or any free one.
+  enum class Pick { TopLayer, AnyFree };
+  // A battle with one pet: the first three such tiles given `picture` and picked, then the debug key
+  // once the summon has landed. The attack starts some 3 s later.
+  void OnePetBattle(int picture = 16, Pick pick = Pick::TopLayer) {
+    auto& list = gm()->PieceItemList;
+    for (int picked = 0; picked < 3; ++picked) {
+      auto it = std::find_if(list.begin(), list.end(),
+                             [&](const PieceItemPtr& r) { return pick == Pick::TopLayer ? r->z == 2 : r->CanMove; });
+      ASSERT_NE(it, list.end()) << "no tile left to pick";
+      (*it)->Image_Type = picture;
+      Run("tap-piece board " + std::to_string(it - list.begin()));
+    }
+    Run("wait 0.6\nkey k");
+  }
   RemoveGameManager* gm() { return RemoveGameManager::Instance(); }
   Engine& engine() { return *engine_; }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "GameFixture.h"
+#include "SoundRecorder.h"
 #include "battle/RemoveGamePet.h"
 #include "platform/UI.h"
 #include "screens/BossHpText.h"
@@ -28,16 +29,8 @@ class ProgressTest : public GameTest {
   }
   // One pet, the debug key, and a battle lost with the level-1 boss at `bossHp` of 36.
   void LoseLevelOneWithTheBossAt(float bossHp) {
-    auto& list = gm()->PieceItemList;
-    for (int picked = 0; picked < 3;)
-      for (size_t i = 0; i < list.size(); ++i)
-        if (list[i]->z == 2) {
-          list[i]->Image_Type = 16;
-          Run("tap-piece board " + std::to_string(i));
-          ++picked;
-          break;
-        }
-    Run("wait 0.6\nkey k\nwait 3.1");
+    OnePetBattle();
+    Run("wait 3.1");
     gm()->Boss.get()->GetComponent<RemoveGamePet>()->Hp = bossHp;
     auto pets = gm()->PetObjList;
     for (auto& p : pets) engine().bus().Send(RemoveGameGetAttack{p, 1000.f});
@@ -132,19 +125,8 @@ TEST(BossHpTextTest, FiguresForAPlayer) {
   }
 }
 
-// Counts the effects played.
-class Speaker : public AudioDevice {
- public:
-  void PlayMusic(const std::shared_ptr<AudioClip>&, float) override {}
-  void StopMusic() override {}
-  void SetMusicVolume(float) override {}
-  void SetPaused(bool) override {}
-  void PlaySound(const std::shared_ptr<AudioClip>&, float) override { ++played; }
-  int played = 0;
-};
-
 TEST_F(ProgressTest, SoundEffectsHaveTheirOwnSwitchKeptWithTheWindowSettings) {
-  Speaker speaker;
+  SoundRecorder speaker;
   engine().SetAudioDevice(&speaker);
   Run("tap RemoveGameMainPanel/Setting_Button\nframes 1");
   EXPECT_EQ(Text("RemoveGameSettingPanel/Sound_Text"), "On");
@@ -152,10 +134,10 @@ TEST_F(ProgressTest, SoundEffectsHaveTheirOwnSwitchKeptWithTheWindowSettings) {
   EXPECT_EQ(Text("RemoveGameSettingPanel/Sound_Text"), "Off");
   EXPECT_TRUE(Find("RemoveGameSettingPanel", "CloseSound_Image")->GetComponent<Image>()->enabled);
   EXPECT_EQ(Text("RemoveGameSettingPanel/Music_Text"), "Open") << "the music switch is another";
-  speaker.played = 0;
+  speaker.count = 0;
   Run("tap RemoveGameSettingPanel/Close_Button\nframes 1");
   StartGame();
-  EXPECT_EQ(speaker.played, 0) << "no click, no tap";
+  EXPECT_EQ(speaker.count, 0) << "no click, no tap";
   EXPECT_TRUE(State()["save"]["IsOpenMusic"].get<bool>());
   engine().SetAudioDevice(nullptr);
   // A setting of this computer: in Settings.json, not in the progress record; and kept.

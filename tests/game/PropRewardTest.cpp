@@ -148,16 +148,8 @@ TEST_F(HoldTest, BattleClockStandsWhileTheVideoPlays) {
   int attacks = 0;
   Node* probe = engine().persistent()->CreateChild("Probe");
   engine().bus().Subscribe<RemoveGameStartAttack>(probe, [&](const RemoveGameStartAttack&) { ++attacks; });
-  auto& list = gm()->PieceItemList;
-  for (int picked = 0; picked < 3;)
-    for (size_t i = 0; i < list.size(); ++i)
-      if (list[i]->CanMove) {
-        list[i]->Image_Type = 9;
-        Run("tap-piece board " + std::to_string(i));
-        ++picked;
-        break;
-      }
-  Run("wait 0.6\nkey k\nwait 1");  // the attack is two seconds away
+  OnePetBattle(9, Pick::AnyFree);
+  Run("wait 1");  // the attack is two seconds away
   ASSERT_EQ(State()["phase"], "Battle");
   ASSERT_EQ(attacks, 0);
   Watch();

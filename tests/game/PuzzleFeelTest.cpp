@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "GameFixture.h"
+#include "SoundRecorder.h"
 #include "board/Piece.h"
 #include "board/TileFeel.h"
 #include "platform/Audio.h"
@@ -16,32 +17,11 @@
 namespace tr::test {
 namespace {
 
-// Takes the sound effects played, by name, and the ducks they asked for.
-class SoundLog : public AudioDevice {
- public:
-  void PlayMusic(const std::shared_ptr<AudioClip>&, float) override {}
-  void StopMusic() override {}
-  void SetMusicVolume(float) override {}
-  void SetPaused(bool) override {}
-  void PlaySound(const std::shared_ptr<AudioClip>& clip, float) override {
-    last = clip && clip->name.starts_with("sfx_") ? clip->name.substr(4) : "?";
-    played.push_back(last);
-  }
-  void DuckMusic(float level, float seconds) override {
-    EXPECT_LT(level, 1.f);
-    EXPECT_GT(seconds, 0.f);
-    ducked.push_back(last);
-  }
-  std::vector<std::string> Take() { return std::exchange(played, {}); }
-  int Count(const std::string& name) const { return static_cast<int>(std::count(played.begin(), played.end(), name)); }
-  std::vector<std::string> played, ducked;
-  std::string last;
-};
-
 class PuzzleFeelTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
+    sounds_.checkDucks = true;
     engine().SetAudioDevice(&sounds_);
     StartGame();
     sounds_.Take();
@@ -93,7 +73,7 @@ class PuzzleFeelTest : public GameTest {
     return out;
   }
 
-  SoundLog sounds_;
+  SoundRecorder sounds_;
 };
 
 TEST_F(PuzzleFeelTest, APickedTileLiftsAtOnceAndLandsWithABounceBackToItsSize) {

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "GameFixture.h"
+#include "SoundRecorder.h"
 #include "board/Piece.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
@@ -102,23 +103,8 @@ TEST_F(PuzzleTest, TripleLeavesTheListsAtOnceAndItsNodesWhenThePickLands) {
   EXPECT_FLOAT_EQ(SlotX(0), -231.f) << "B closed the gap";
 }
 
-// Takes the sound effects played, by name.
-class SoundLog : public AudioDevice {
- public:
-  void PlayMusic(const std::shared_ptr<AudioClip>&, float) override {}
-  void StopMusic() override {}
-  void SetMusicVolume(float) override {}
-  void SetPaused(bool) override {}
-  void PlaySound(const std::shared_ptr<AudioClip>& clip, float) override {
-    for (const char* name : {"tap", "land", "triple", "summon", "click"})
-      if (clip && clip == Engine::Current().resources().LoadAudio(std::string("sfx_") + name)) played.push_back(name);
-  }
-  std::vector<std::string> Take() { return std::exchange(played, {}); }
-  std::vector<std::string> played;
-};
-
 TEST_F(PuzzleTest, ATappedTileSoundsItsTapAndItsLandingATripleLandsTooButtonsClick) {
-  SoundLog sounds;
+  SoundRecorder sounds({"tap", "land", "triple", "summon", "click"});
   engine().SetAudioDevice(&sounds);
   StartGame();
   EXPECT_EQ(sounds.Take(), (std::vector<std::string>{"click"})) << "the start button";
