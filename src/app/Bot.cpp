@@ -17,7 +17,7 @@
 namespace tr {
 
 Bot::Bot(Engine& engine, int games, int actionFrames, bool checkInvariants)
-    : engine_(engine), games_(games), actionFrames_(std::max(1, actionFrames)), checkInvariants_(checkInvariants) {}
+    : engine_(engine), games_(games), actionFrames_(std::max(1, actionFrames)), checkInvariants_(kInvariantsBuilt && checkInvariants) {}
 
 bool Bot::Press(const std::string& panel, const std::string& name) {
   UIPanel* p = engine_.panels().Find(panel);
@@ -137,14 +137,12 @@ void Bot::BeforeFrame() {
 }
 
 void Bot::AfterFrame() {
-  if constexpr (kInvariantsBuilt) {
-    auto bad = checkInvariants_ ? invariants_.Check() : std::vector<std::string>{};
-    if (!bad.empty()) {
-      stats_.invariantFailures += static_cast<long>(bad.size());
-      for (auto& b : bad)
-        if (stats_.firstFailures.size() < 10)
-          stats_.firstFailures.push_back("frame " + std::to_string(engine_.frameCount()) + ": " + b);
-    }
+  if (checkInvariants_) {
+    auto bad = invariants_.Check();
+    stats_.invariantFailures += static_cast<long>(bad.size());
+    for (auto& b : bad)
+      if (stats_.firstFailures.size() < 10)
+        stats_.firstFailures.push_back("frame " + std::to_string(engine_.frameCount()) + ": " + b);
   }
   if (!RemoveGameManager::Exists()) return;
   auto* gm = RemoveGameManager::Instance();

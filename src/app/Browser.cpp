@@ -15,6 +15,7 @@
 #include "app/StateDump.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/SaveStore.h"
 #include "platform/ScriptRunner.h"
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/SdlAudioDevice.h"
@@ -61,6 +62,7 @@ struct BrowserRun {
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   double pending = 0;
   uint64_t savedDigest = 0;
+  uint64_t seenChanges = 0;  // SaveStore::Changes() when the folder was last looked at
   bool drawn = false;
   bool capturing = false;
   std::string answer;  // the text last handed to the page
@@ -70,6 +72,8 @@ struct BrowserRun {
 BrowserRun* gRun = nullptr;
 
 void WriteThroughSaves(BrowserRun& run) {
+  if (SaveStore::Changes() == run.seenChanges) return;
+  run.seenChanges = SaveStore::Changes();
   const uint64_t digest = FolderDigest(run.engine->saves().dir());
   if (digest == run.savedDigest) return;
   run.savedDigest = digest;
@@ -136,6 +140,7 @@ int RunInBrowser(std::unique_ptr<Engine> engine, const Options&) {
   AddGameCommands(run.runner);
   // What was read from the storage is what is there already.
   run.savedDigest = FolderDigest(run.engine->saves().dir());
+  run.seenChanges = SaveStore::Changes();
   // Never returns: the browser calls Pass once per animation frame from now on.
   emscripten_set_main_loop(Pass, 0, 1);
   return 0;

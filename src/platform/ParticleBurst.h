@@ -32,7 +32,6 @@ class ParticleBurst : public Component {
   static Node* Spawn(Node* parent, Vec2 worldPos, const BurstStyle& style);
 
   void Update(float dt) override;
-  size_t alive() const { return parts_.size(); }
 
  private:
   struct Particle {

@@ -143,6 +143,7 @@ bool SaveStore::Save(std::string_view key, const nlohmann::json& value) {
       Log::Error(what + "cannot replace " + target.string() + " (" + std::strerror(e) + ")" + kept());
     return false;
   }
+  ++changes_;
   // Make the rename itself durable.
   int dfd = durable_ ? ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
   if (dfd >= 0) {
@@ -160,7 +161,10 @@ std::optional<std::filesystem::path> SaveStore::Quarantine(std::string_view key)
     struct stat st;
     if (::lstat(to.c_str(), &st) == 0) continue;  // taken (a dangling link too): never replaced
     if (errno != ENOENT) return std::nullopt;
-    if (RenameNoReplace(from, to)) return to;
+    if (RenameNoReplace(from, to)) {
+      ++changes_;
+      return to;
+    }
     if (errno != EEXIST) return std::nullopt;
   }
 }

@@ -6,6 +6,7 @@
 // A record is read only up to kMaxRecordBytes and kMaxJsonDepth; anything larger or deeper is
 // Corrupt, like a damaged file.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -42,10 +43,14 @@ class SaveStore {
   const std::filesystem::path& dir() const { return dir_; }
   // Keys are plain names: letters, digits, '_' and '-'.
   static bool ValidKey(std::string_view key);
+  // Counts the changes made to any save folder in this process (records written, records moved
+  // aside): whoever mirrors a folder elsewhere looks at it again only when this has moved.
+  static uint64_t Changes() { return changes_; }
 
  private:
   std::filesystem::path dir_;
   bool durable_ = true;
+  static inline uint64_t changes_ = 0;
 };
 
 // The per-user data folder: $XDG_DATA_HOME/tile-rescue or ~/.local/share/tile-rescue (the home

@@ -45,10 +45,6 @@ void BossHpLabel::Show() {
   Node* boss = RemoveGameManager::Instance()->Boss.get();
   auto* unit = boss ? boss->GetComponent<RemoveGamePet>() : nullptr;
   const float hp = unit ? unit->Hp : 0, maxHp = unit ? unit->MaxHp : 0;
-  if (shown_ && hp == hp_ && maxHp == maxHp_) return;  // a hit of nothing: the same text
-  shown_ = true;
-  hp_ = hp;
-  maxHp_ = maxHp;
   std::string text = unit ? Format(hp, maxHp) : "";
   if (text != label->text) label->text = std::move(text);
 }

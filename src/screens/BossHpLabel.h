@@ -15,8 +15,6 @@ class BossHpLabel : public Component {
 
  private:
   void Show();
-  bool shown_ = false;
-  float hp_ = 0, maxHp_ = 0;  // what the text shows
 };
 
 }  // namespace tr

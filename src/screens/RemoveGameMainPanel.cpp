@@ -99,8 +99,7 @@ void RemoveGameMainPanel::ShowPortraits() {
   for (Image* figure : {Princess_tree, Princess_Right, Princess_Left, Princess_Mid})
     if (figure && figure->node()->parent())
       if (Node* empty = figure->node()->parent()->Find("Empty_Text")) empty->SetActive(!figure->enabled);
-  GameData* data = GameManager::Data();
-  const bool freePlay = data && data->LocalData.CurrentPrinvess == RemoveGamePrincess::Null;
+  const bool freePlay = IsFreePlay();
   if (Node* cage = Decoration("Cage")) cage->SetActive(!freePlay);
   if (Node* badge = Decoration("FreePlay_Badge")) badge->SetActive(freePlay);
 }

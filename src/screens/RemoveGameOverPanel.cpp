@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "data/RemoveGamePrincess.h"
 #include "platform/Engine.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
@@ -40,11 +39,8 @@ void RemoveGameOverPanel::OnOpen(std::shared_ptr<PanelData>) {
 
 void RemoveGameOverPanel::ShowFreePlay() {
   // In free play the circle would stand empty: the four freed princesses fill it instead.
-  GameData* data = GameManager::Data();
-  const bool freePlay = data && data->LocalData.CurrentPrinvess == RemoveGamePrincess::Null;
-  if (Node* group = node()->FindDeep("FreePlay_Group")) group->SetActive(freePlay);
-  if (Node* help = node()->FindDeep("Help_Text"))
-    if (auto* t = help->GetComponent<Text>()) t->text = freePlay ? "The princesses cheer you on!" : "She still needs you!";
+  const bool freePlay = ShowFreePlayGroup(node());
+  SetTextOf(node(), "Help_Text", freePlay ? "The princesses cheer you on!" : "She still needs you!");
 }
 
 void RemoveGameOverPanel::ShowBossHp() {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "data/RemoveGamePrincess.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "screens/GameManager.h"
@@ -29,15 +28,9 @@ void RemoveGameWinPanel::OnOpen(std::shared_ptr<PanelData>) {
 
 void RemoveGameWinPanel::ShowFreePlay() {
   // A win in free play frees nobody: the four freed princesses cheer instead of an empty circle.
-  GameData* data = GameManager::Data();
-  const bool freePlay = data && data->LocalData.CurrentPrinvess == RemoveGamePrincess::Null;
-  if (Node* group = node()->FindDeep("FreePlay_Group")) group->SetActive(freePlay);
-  auto say = [this](std::string_view name, const char* text) {
-    if (Node* n = node()->FindDeep(name))
-      if (auto* t = n->GetComponent<Text>()) t->text = text;
-  };
-  say("Message_Text", freePlay ? "The boss is beaten again!" : "The princess is free!");
-  say("Sub_Text", freePlay ? "All four princesses cheer for you!" : "The boss is beaten. Well done!");
+  const bool freePlay = ShowFreePlayGroup(node());
+  SetTextOf(node(), "Message_Text", freePlay ? "The boss is beaten again!" : "The princess is free!");
+  SetTextOf(node(), "Sub_Text", freePlay ? "All four princesses cheer for you!" : "The boss is beaten. Well done!");
 }
 
 void RemoveGameWinPanel::ShowPrincess() { ShowCaptivePrincess(Princess_Cry, loader_); }

@@ -10,6 +10,22 @@
 
 namespace tr {
 
+bool IsFreePlay() {
+  GameData* data = GameManager::Data();
+  return data && data->LocalData.CurrentPrinvess == RemoveGamePrincess::Null;
+}
+
+bool ShowFreePlayGroup(Node* screen) {
+  const bool freePlay = IsFreePlay();
+  if (Node* group = screen ? screen->FindDeep("FreePlay_Group") : nullptr) group->SetActive(freePlay);
+  return freePlay;
+}
+
+void SetTextOf(Node* root, std::string_view name, std::string text) {
+  if (Node* n = root ? root->FindDeep(name) : nullptr)
+    if (auto* t = n->GetComponent<Text>()) t->text = std::move(text);
+}
+
 void ShowCaptivePrincess(Image* image, const ResLoader& loader) {
   GameData* data = GameManager::Data();
   if (!data || !image) return;

@@ -5,7 +5,6 @@
 #include "battle/RemoveGamePet.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
-#include "platform/Followers.h"
 #include "platform/UI.h"
 #include "screens/BattleLayer.h"
 #include "vocabulary/Messages.h"
@@ -21,67 +20,38 @@ constexpr float kFeet = 75;
 constexpr float kGap = 9;
 }  // namespace
 
-Node* UnitHealthBars::BarOf(const Node* pet) const {
-  for (auto& b : bars_)
-    if (b.pet == pet) return b.node.get();
-  return nullptr;
-}
-
-void UnitHealthBars::Clear() {
-  for (auto& b : bars_)
-    if (Node* n = b.node.get()) n->Destroy();
-  bars_.clear();
-}
-
 void UnitHealthBars::Start() {
   // The fight is over in the frame its end is announced, whatever still stands.
-  Engine::Current().bus().Subscribe<RemoveGameOverAttack>(node(), [this](const RemoveGameOverAttack&) { Clear(); });
+  Engine::Current().bus().Subscribe<RemoveGameOverAttack>(node(), [this](const RemoveGameOverAttack&) { bars_.Clear(); });
 }
 
 void UnitHealthBars::Update(float) {
   if (!RemoveGameManager::Exists()) return;
   auto* gm = RemoveGameManager::Instance();
   if (gm->RemoveGamePetState != RemoveGamePetState::Battle || gm->battleDecided()) {
-    if (!bars_.empty()) Clear();
+    if (!bars_.empty()) bars_.Clear();
     return;
   }
   const BattleLayer layer(node(), gm->BattleArea.get());
-  std::vector<Bar>& kept = kept_;  // kept between frames, so that a frame allocates nothing
-  kept.clear();
-  for (const NodeRef& ref : gm->PetObjList) {
-    Node* pet = ref.get();
-    auto* unit = pet ? pet->GetComponent<RemoveGamePet>() : nullptr;
-    // A pet still in its summon effect shows nothing yet.
-    if (!unit || pet->IsDestroyPending() || !unit->Pet_Image || !unit->Pet_Image->enabled || unit->Lv <= 0) continue;
-    Bar bar;
-    for (auto& b : bars_)
-      if (b.pet == pet) {
-        bar = b;
-        b.pet = nullptr;  // taken
-      }
-    bar.pet = pet;
-    if (!bar.node) {
-      Node* n = loader_.Instantiate("unithpbar", node());
-      if (!n) continue;
-      bar.node = n;
-      Followers::Of(pet)->Add(n);
-      bar.slider = n->GetComponent<Slider>();
-      if (Node* f = n->Find("Fill")) bar.fill = f->GetComponent<Image>();
-    }
-    const float fraction = std::clamp(unit->Hp / static_cast<float>(unit->Lv), 0.f, 1.f);
-    if (bar.slider) bar.slider->SetValue(fraction);
-    if (bar.fill) bar.fill->color = fraction > 0.5f ? kHealthy : fraction > 0.25f ? kHurt : kDying;
-    // Under the feet of the pet's full size, so that a level-up's pulse does not move it.
-    const Vec2 at = layer.At(pet);
-    const float below = (kFeet * RemoveGamePet::SizeOf(unit->Lv) + kGap) * layer.scale();
-    bar.node->rect.anchoredPosition = {at.x, at.y - below};
-    kept.push_back(bar);
-  }
-  // Bars of pets that died (or were never shown) go.
-  for (auto& b : bars_)
-    if (b.pet)
-      if (Node* n = b.node.get()) n->Destroy();
-  bars_.swap(kept);
+  bars_.Sync(
+      gm->PetObjList, [](const RemoveGamePet& unit) { return unit.Lv > 0; },
+      [this](Node*, Bar& bar) {
+        Node* n = loader_.Instantiate("unithpbar", node());
+        if (!n) return false;
+        bar.node = n;
+        bar.slider = n->GetComponent<Slider>();
+        if (Node* f = n->Find("Fill")) bar.fill = f->GetComponent<Image>();
+        return true;
+      },
+      [&layer](Node* pet, const RemoveGamePet& unit, Bar& bar) {
+        const float fraction = std::clamp(unit.Hp / static_cast<float>(unit.Lv), 0.f, 1.f);
+        if (bar.slider) bar.slider->SetValue(fraction);
+        if (bar.fill) bar.fill->color = fraction > 0.5f ? kHealthy : fraction > 0.25f ? kHurt : kDying;
+        // Under the feet of the pet's full size, so that a level-up's pulse does not move it.
+        const Vec2 at = layer.At(pet);
+        const float below = (kFeet * RemoveGamePet::SizeOf(unit.Lv) + kGap) * layer.scale();
+        bar.node->rect.anchoredPosition = {at.x, at.y - below};
+      });
 }
 
 }  // namespace tr

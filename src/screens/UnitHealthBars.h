@@ -8,6 +8,7 @@
 #include "platform/Component.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
+#include "screens/PetMarks.h"
 
 namespace tr {
 
@@ -19,7 +20,7 @@ class UnitHealthBars : public Component {
   void Start() override;
   void Update(float dt) override;
   // The bar shown for `pet`, or null.
-  Node* BarOf(const Node* pet) const;
+  Node* BarOf(const Node* pet) const { return bars_.Of(pet); }
 
  private:
   struct Bar {
@@ -28,9 +29,7 @@ class UnitHealthBars : public Component {
     Slider* slider = nullptr;
     Image* fill = nullptr;
   };
-  void Clear();
-
-  std::vector<Bar> bars_, kept_;
+  PetMarks<Bar> bars_;
   ResLoader loader_;
 };
 

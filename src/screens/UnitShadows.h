@@ -6,6 +6,7 @@
 
 #include "platform/Component.h"
 #include "platform/Node.h"
+#include "screens/PetMarks.h"
 
 namespace tr {
 
@@ -13,14 +14,14 @@ class UnitShadows : public Component {
  public:
   void Update(float dt) override;
   // The shadow shown for `pet`, or null.
-  Node* ShadowOf(const Node* pet) const;
+  Node* ShadowOf(const Node* pet) const { return shadows_.Of(pet); }
 
  private:
   struct Shadow {
     const Node* pet = nullptr;  // a pet of the current pet list (compared, never followed)
     NodeRef node;
   };
-  std::vector<Shadow> shadows_, kept_;
+  PetMarks<Shadow> shadows_;
 };
 
 }  // namespace tr

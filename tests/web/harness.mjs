@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 import { serve } from '../../scripts/web/serve.mjs';
@@ -34,6 +35,21 @@ export async function startServer(port = 0) {
 
 export async function launch() {
   return chromium.launch(launchOptions());
+}
+
+// One server and one browser for a whole test file: started before its first test, closed after
+// its last. The fields are set once the `before` hook has run.
+export function serveAndLaunch() {
+  const shared = { served: null, browser: null };
+  before(async () => {
+    shared.served = await startServer();
+    shared.browser = await launch();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    shared.served?.server.close();
+  });
+  return shared;
 }
 
 export async function launchPersistent(userDataDir, contextOptions) {

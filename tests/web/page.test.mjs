@@ -1,26 +1,17 @@
 // The web build in a real browser: Debian's chromium, headless, with real mouse and touch input
 // through the DevTools protocol.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  DESKTOP, PHONE, assertNoErrors, drawnArea, freeTile, launch, locate, newPage, openGame,
-  press, screenshotPixels, startGame, startServer, state, waitForFirstFrame, waitForState,
+  DESKTOP, PHONE, assertNoErrors, drawnArea, freeTile, locate, newPage, openGame,
+  press, screenshotPixels, serveAndLaunch, startGame, state, waitForFirstFrame, waitForState,
 } from './harness.mjs';
 
-let served;
-let browser;
-before(async () => {
-  served = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
+const shared = serveAndLaunch();
 
 async function withPage(contextOptions, body) {
-  const context = await browser.newContext(contextOptions);
+  const context = await shared.browser.newContext(contextOptions);
   try {
     const page = await newPage(context);
     await body(page);
@@ -32,7 +23,7 @@ async function withPage(contextOptions, body) {
 
 describe('the page', () => {
   test('loads and shows the main screen, letterboxed as on the desktop', () => withPage(DESKTOP, async (page) => {
-    await openGame(page, served.url);
+    await openGame(page, shared.served.url);
     const s = await state(page);
     assert.deepEqual(s.panels, ['RemoveGameMainPanel']);
     assert.equal(s.texts['RemoveGameMainPanel/Title'], 'Tile Rescue');
@@ -44,7 +35,7 @@ describe('the page', () => {
   }));
 
   test('a mouse click on Play opens the game', () => withPage(DESKTOP, async (page) => {
-    await openGame(page, `${served.url}?seed=3`);
+    await openGame(page, `${shared.served.url}?seed=3`);
     const s = await startGame(page);
     assert.ok(s.panels.includes('RemoveGamePanel'));
     assert.equal(s.gameLevel, 1);
@@ -53,7 +44,7 @@ describe('the page', () => {
   }));
 
   test('a touch on a free tile moves it into the tray, and sound starts with the first touch', () => withPage(PHONE, async (page) => {
-    await openGame(page, `${served.url}?seed=5`);
+    await openGame(page, `${shared.served.url}?seed=5`);
     const s = await startGame(page, { touch: true });
     const index = freeTile(s);
     const tile = s.board[index];
@@ -71,7 +62,7 @@ describe('the page', () => {
   }));
 
   test('a phone gets a canvas at its pixel ratio, undistorted, following the rotation', () => withPage(PHONE, async (page) => {
-    await openGame(page, served.url);
+    await openGame(page, shared.served.url);
     const size = () => page.evaluate(() => {
       const c = document.getElementById('canvas');
       return { width: c.width, height: c.height, cssWidth: c.clientWidth, cssHeight: c.clientHeight, dpr: devicePixelRatio };
@@ -94,7 +85,7 @@ describe('the page', () => {
   }));
 
   test('touches neither scroll nor zoom the page, and a long press selects nothing', () => withPage(PHONE, async (page) => {
-    await openGame(page, served.url);
+    await openGame(page, shared.served.url);
     const cdp = await page.context().newCDPSession(page);
     const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
     // A pinch outwards, then a swipe up.
@@ -116,7 +107,7 @@ describe('the page', () => {
   }));
 
   test('the offline ad stand-in plays a rewarded video that grants the props', () => withPage(DESKTOP, async (page) => {
-    await openGame(page, `${served.url}?seed=4&ads=always`);
+    await openGame(page, `${shared.served.url}?seed=4&ads=always`);
     await startGame(page);
     await waitForState(page, (st) => st.ads.videoLoaded, 'a video to load');
     await press(page, 'RemoveGamePanel/ShuffleProp');
@@ -129,7 +120,7 @@ describe('the page', () => {
   }));
 
   test('Exit in the settings ends the game: the page says so and offers to play again', () => withPage(DESKTOP, async (page) => {
-    await openGame(page, served.url);
+    await openGame(page, shared.served.url);
     await press(page, 'RemoveGameMainPanel/Setting_Button');
     await waitForState(page, (st) => st.panels.includes('RemoveGameSettingPanel'), 'the settings');
     await press(page, 'RemoveGameSettingPanel/Exit_Button');

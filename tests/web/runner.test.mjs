@@ -8,10 +8,10 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  DESKTOP, assertNoErrors, launch, locate, newPage, openGame, press, startServer, waitForState,
+  DESKTOP, assertNoErrors, locate, newPage, openGame, press, serveAndLaunch, waitForState,
 } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -73,22 +73,14 @@ class Runner {
   }
 }
 
-let served, browser;
-before(async () => {
-  served = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
+const shared = serveAndLaunch();
 
 test('state() is the desktop runner\'s state line for the same game', { skip: fs.existsSync(PROGRAM) ? false : `no desktop program at ${PROGRAM}` }, async () => {
   const runner = new Runner(3);
-  const context = await browser.newContext(DESKTOP);
+  const context = await shared.browser.newContext(DESKTOP);
   try {
     const page = await newPage(context);
-    await openGame(page, `${served.url}?seed=3`);
+    await openGame(page, `${shared.served.url}?seed=3`);
     const text = () => page.evaluate(() => window.tileRescue.state());
     assertSameState(await text(), await runner.state(['frames 5']), 'on the main screen');
 
