@@ -1,5 +1,4 @@
 // Tile Rescue: windowed by default; --headless for scripts, screenshots and the bot.
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SaveFolderLock.h"
+#include "platform/SaveStore.h"
 #include "platform/sdl/MessageBox.h"
 
 namespace {
@@ -28,13 +28,8 @@ class ScratchFolder {
     if (!path_.empty()) fs::remove_all(path_, ec);
   }
   bool Make(const std::string& tag) {
-    std::error_code ec;
-    fs::path base = fs::temp_directory_path(ec);
-    if (ec) base = "/tmp";
-    std::string pattern = (base / (tag + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) return false;
-    path_ = pattern;
-    return true;
+    path_ = tr::MakePrivateTempFolder(tag);
+    return !path_.empty();
   }
   const fs::path& path() const { return path_; }
 

@@ -37,6 +37,12 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
 
 }  // namespace
 
+std::filesystem::path MakePrivateTempFolder(const std::string& tag) {
+  std::string pattern = (TempDir() / (tag + "-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
 std::filesystem::path DefaultSaveDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::filesystem::path(xdg) / "tile-rescue";
   const char* home = std::getenv("HOME");
@@ -45,13 +51,13 @@ std::filesystem::path DefaultSaveDir() {
     home = account ? account->pw_dir : nullptr;
   }
   if (home && *home == '/') return std::filesystem::path(home) / ".local" / "share" / "tile-rescue";
-  std::string pattern = (TempDir() / "tile-rescue-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) {
+  const std::filesystem::path folder = MakePrivateTempFolder("tile-rescue");
+  if (folder.empty()) {
     Log::Error("no home folder and no private folder could be made in " + TempDir().string() + ": nothing can be saved");
     return {};
   }
-  Log::Warning("no home folder: progress is saved in " + pattern + " for this run only");
-  return pattern;
+  Log::Warning("no home folder: progress is saved in " + folder.string() + " for this run only");
+  return folder;
 }
 
 SaveStore::SaveStore(std::filesystem::path dir) : dir_(std::move(dir)) {}

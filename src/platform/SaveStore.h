@@ -57,5 +57,8 @@ class SaveStore {
 // of the account when HOME is not set). Without any home, a new private folder in the temp
 // directory, for this run only: a fixed name there could be made in advance by someone else.
 std::filesystem::path DefaultSaveDir();
+// A new folder under the system's temporary folder, named `tag-XXXXXX` (mkdtemp: a fresh name
+// that only its owner may enter); empty when none could be made.
+std::filesystem::path MakePrivateTempFolder(const std::string& tag);
 
 }  // namespace tr

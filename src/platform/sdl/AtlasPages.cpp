@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/sdl/RendererKind.h"
+
 namespace tr::sdl {
 
 namespace {
@@ -9,9 +11,7 @@ namespace {
 // Linear filtering where a GPU does it for free; SDL's software renderer filters stretched copies
 // several times slower than nearest, and the levels keep the stretch small anyway.
 SDL_ScaleMode ScaleModeFor(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  const bool software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  return software ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+  return IsSoftwareRenderer(renderer) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
 }
 
 // Shelves are kept to heights in steps of this many pixels, so similar pictures share one.

@@ -5,6 +5,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/sdl/RendererKind.h"
 #include "platform/UI.h"
 #include "platform/sdl/PngWriter.h"
 
@@ -27,8 +28,7 @@ SceneRenderer::SceneRenderer(std::shared_ptr<SdlSystem> system, SDL_Renderer* re
                              const FontPaths& fonts)
     : system_(std::move(system)), renderer_(renderer), texts_(renderer, fonts) {
   atlas_.Build(renderer_, resources.art(), fonts);
-  SDL_RendererInfo info{};
-  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  software_ = IsSoftwareRenderer(renderer_);
   // The cache composes into a texture: a renderer that cannot draw into one draws directly.
   caching_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
   // A window's pixels are often without alpha (X11: RGB888); the offscreen surface is ARGB8888.

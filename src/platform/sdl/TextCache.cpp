@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/sdl/RendererKind.h"
 
 namespace tr::sdl {
 
@@ -28,8 +29,7 @@ int OutlineWidth(int pixelSize) { return std::max(1, static_cast<int>(std::lroun
 
 TextCache::TextCache(SDL_Renderer* renderer, FontPaths fonts, size_t maxEntries)
     : renderer_(renderer), fonts_(std::move(fonts)), maxEntries_(std::max<size_t>(1, maxEntries)) {
-  SDL_RendererInfo info{};
-  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  software_ = IsSoftwareRenderer(renderer_);
 }
 
 TextCache::~TextCache() = default;
