@@ -6,6 +6,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 # shellcheck source=scripts/web/env.sh
 . "$here/env.sh"
+# Install first: the Emscripten set-up below asks the package for its version.
+web_install
 web_emscripten_env
 "$here/build.sh"
 out=${TILE_WEB_BUILD_DIR:-$root/build-web}
