@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "platform/Component.h"
+#include "platform/StopSignal.h"
 #include "platform/UI.h"
 
 namespace tr {
@@ -47,6 +48,8 @@ Engine& Engine::Current() {
 }
 
 Engine* Engine::TryCurrent() { return gCurrent; }
+
+bool Engine::quitRequested() const { return quit_ || StopSignalCaught() != 0; }
 
 void Engine::SetAudioDevice(AudioDevice* device) {
   audio_ = device;

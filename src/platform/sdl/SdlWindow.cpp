@@ -252,6 +252,12 @@ void SdlWindow::ToggleFullscreen() {
   if (window_) SDL_SetWindowFullscreen(window_.get(), fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+void SdlWindow::Raise() {
+  if (!window_) return;
+  if (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_.get());
+  SDL_RaiseWindow(window_.get());
+}
+
 WindowGeometry SdlWindow::geometry() const {
   WindowGeometry g;
   if (!window_) return g;
