@@ -63,7 +63,9 @@ bool GameLevels::Load() {
   std::optional<std::vector<GameLevelData>> rows;
   if (text) rows = Parse(*text, &error);
   if (!rows) {
-    Log::Error(std::string(kResource) + ": " + error + "; the built-in levels are played");
+    std::string line = kResource;
+    line.append(": ").append(error).append("; the built-in levels are played");
+    Log::Error(line);
     Reset();
     return false;
   }

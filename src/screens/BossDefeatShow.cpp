@@ -140,6 +140,10 @@ void BossDefeatShow::Banner() {
   Node* banner = loader_.Instantiate("bossdefeatbanner", node());
   if (!banner) return;
   banner->SetWorldPosition(kBannerAt);
+  // The level the beaten boss leads to, whichever it is in the levels table.
+  if (Node* next = banner->Find("Next_Text"))
+    if (auto* text = next->GetComponent<Text>(); text && RemoveGameManager::Exists())
+      text->text = "Level " + std::to_string(RemoveGameManager::Instance()->GameLevel + 1);
   banner->rect.localScale = {0.3f, 0.3f, 1};
   auto* group = banner->GetComponent<FadeGroup>();
   if (group) group->SetAlpha(0);

@@ -1,5 +1,7 @@
 // A third level is a record of the levels table and a deal: a table of three levels played
 // through the real game, from the first board to the freed princess.
+#include <functional>
+
 #include "GameFixture.h"
 #include "battle/RemoveGamePet.h"
 #include "data/GameLevels.h"
@@ -30,6 +32,19 @@ class ThreeLevelsTest : public GameTest {
   RemoveGamePet* BossUnit() { return gm()->Boss.get()->GetComponent<RemoveGamePet>(); }
   std::string BossPicture() { return gm()->Boss.get()->GetComponent<Image>()->sprite; }
   void HitBoss(float damage) { engine().bus().Send(RemoveGameGetAttack{gm()->Boss, damage}); }
+  // The text of the "Boss defeated!" banner's next level, wherever the banner lies.
+  std::string BannerText() {
+    std::function<Node*(Node*)> find = [&](Node* n) -> Node* {
+      if (n->name == "Next_Text" && !n->IsDestroyPending()) return n;
+      for (auto& c : n->children())
+        if (Node* f = find(c.get())) return f;
+      return nullptr;
+    };
+    for (Node* root : {engine().uiRoot(), engine().persistent()})
+      if (Node* n = find(root))
+        if (auto* t = n->GetComponent<Text>()) return t->text;
+    return "";
+  }
   bool Open(const char* panel) {
     auto s = State();
     return std::find(s["panels"].begin(), s["panels"].end(), panel) != s["panels"].end();
@@ -64,6 +79,8 @@ TEST_F(ThreeLevelsTest, EachLevelDealsItsBoardAndBossAndTheLastFreesThePrincess)
   EXPECT_FLOAT_EQ(BossUnit()->AttackSpeed, 0.3f);
 
   BeatBoss();
+  Run("frames 12");
+  EXPECT_EQ(BannerText(), "Level 3") << "the banner names the level the boss leads to";
   Run("wait 0.6");
   s = State();
   ASSERT_EQ(s["gameLevel"], 3) << "the middle level leads on as well";
