@@ -10,6 +10,7 @@
 #include "board/Piece.h"
 #include "core/PropTable.h"
 #include "core/RemoveGameManager.h"
+#include "data/GameLevels.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
@@ -163,8 +164,9 @@ void Bot::AfterFrame() {
     sampleAt_ = -1;
   }
   if (gm->boardGeneration() != lastGeneration_) {
-    if (gm->GameLevel == 2 && lastLevel_ == 1) ++stats_.level1Wins;  // the props of level 1 carry over
-    if (gm->GameLevel == 1) triedEarning_ = false;
+    // A level beaten that leads on; the props carry over into the next.
+    if (gm->GameLevel == lastLevel_ + 1 && !GameLevels::StartsGame(gm->GameLevel)) ++stats_.level1Wins;
+    if (GameLevels::StartsGame(gm->GameLevel)) triedEarning_ = false;
     lastLevel_ = gm->GameLevel;
     lastGeneration_ = gm->boardGeneration();
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/RemoveGameManager.h"
+#include "data/GameLevels.h"
 #include "platform/ColorFlash.h"
 #include "platform/Confetti.h"
 #include "platform/Engine.h"
@@ -52,8 +53,8 @@ void BossDefeatShow::Start() {
   });
   bus.Subscribe<RemoveGameStartGame>(node(), [this](const RemoveGameStartGame& m) {
     shown_ = false;
-    // The banner spans the change to level 2; a new game starts clean.
-    if (m.Level == 1) ClearShow();
+    // The banner spans the change to the next level; a new game starts clean.
+    if (GameLevels::StartsGame(m.Level)) ClearShow();
   });
 }
 
@@ -81,7 +82,7 @@ void BossDefeatShow::OnBossDown() {
   if (!gm->bossDie) return;  // a report the core ignored
   shown_ = true;
   if (Node* boss = gm->Boss.get()) Fall(boss);
-  if (gm->GameLevel == 1) {
+  if (GameLevels::LeadsOn(gm->GameLevel)) {
     SoundEffects::Play("fanfare");
     Banner();
   } else if (UIPanel* win = Engine::Current().panels().Find(RemoveGameWinPanel::Name)) {
