@@ -160,8 +160,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   int status = options->headless ? RunHeadless(engine, *options, replay ? &*replay : nullptr) : RunWindowed(engine, *options);
-  if (!notSaving.empty() && options->headless) {
-    std::cerr << "nothing was saved in " << config.saveDir.string() << ": " << notSaving << std::endl;
+  // A headless run is a check: progress that is not on disk at its end fails it, as a
+  // screenshot that could not be written does.
+  if (const std::string& trouble = engine.saves().trouble(); options->headless && !trouble.empty()) {
+    std::cerr << (engine.saves().writesHeld() ? "nothing was saved in " : "the progress is not saved in ")
+              << config.saveDir.string() << ": " << trouble << std::endl;
     if (status == 0) status = 2;
   }
   if (const int signal = StopSignalCaught()) status = 128 + signal;  // as a shell reports a process it ended
