@@ -42,6 +42,7 @@ Routine RemoveGameManager::StartBattle() {
   RemoveGamePetState = tr::RemoveGamePetState::Battle;
   bossDie = false;
   battleDecided_ = false;
+  battleWithoutPets_ = PetItemList.empty();
   auto& bus = Engine::Current().bus();
   if (PetItemList.empty()) {
     battleDecided_ = true;

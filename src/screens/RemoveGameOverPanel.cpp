@@ -1,5 +1,6 @@
 #include "screens/RemoveGameOverPanel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -30,6 +31,7 @@ void RemoveGameOverPanel::OnInit(std::shared_ptr<PanelData> data) {
 void RemoveGameOverPanel::OnOpen(std::shared_ptr<PanelData>) {
   if (Hp_Text) Hp_Text->text = HpText(data_->BossHp);
   if (Reason_Text) Reason_Text->text = ReasonText(data_->Reason);
+  SetTextOf(node(), "BossLost_Text", BattleDamageText(data_->BattleDamage));
   GameData* data = GameManager::Data();
   if (ChangeNum) ChangeNum->text = ChangeNumText(data ? data->CurrentChallengeNum() : 0);
   ShowPrincess();
@@ -44,8 +46,9 @@ void RemoveGameOverPanel::ShowFreePlay() {
 }
 
 void RemoveGameOverPanel::ShowBossHp() {
-  // The record already holds what is left; the bar starts where this game began and shrinks by
-  // its loss, while the figures count down to what is left.
+  // The record already holds what is left; the bar starts where the save stood when this game
+  // began and shrinks to what it holds now, while the figures count down with it. (The rules'
+  // figure above may be more than the bar lost: the save never goes below 1.)
   GameData* data = GameManager::Data();
   Node* bar = node()->FindDeep("BossHp_Slider");
   Node* label = node()->FindDeep("BossHpLeft_Text");
@@ -54,11 +57,15 @@ void RemoveGameOverPanel::ShowBossHp() {
   Node* trail = bar->Find("Trail");
   auto* text = label ? label->GetComponent<Text>() : nullptr;
   const float maxHp = data->LocalData.BossMaxHp, after = data->LocalData.BossHp;
-  const float loss = std::isfinite(data_->BossHp) && data_->BossHp > 0 ? data_->BossHp : 0.f;
-  const float before = after + loss;
+  const float figure = std::isfinite(data_->BossHp) && data_->BossHp > 0 ? data_->BossHp : 0.f;
+  const float start = data_->SavedBossHpAtStart;
+  const float before = std::isfinite(start) ? std::max(start, after) : after + figure;
+  const float loss = before - after;
+  // The save stopped at its floor before taking the whole figure.
+  const bool floored = figure > 0 && loss + 0.005f < figure;
   auto show = [=](float hp) {
     if (slider) slider->SetValue(BossHpFraction(hp, maxHp));
-    if (text) text->text = BossHpLeftText(hp, maxHp);
+    if (text) text->text = BossHpLeftText(hp, maxHp) + (floored && hp <= after ? ", never below 1" : "");
   };
   auto showTrail = [=](float hp) {
     if (trail) trail->rect.anchorMax.x = BossHpFraction(hp, maxHp);
@@ -83,7 +90,23 @@ std::string RemoveGameOverPanel::HpText(float bossHp) {
 std::string RemoveGameOverPanel::ChangeNumText(int32_t count) { return "Current Challenges:" + std::to_string(count); }
 
 std::string RemoveGameOverPanel::ReasonText(LossReason reason) {
-  return reason == LossReason::TrayFull ? "The tray filled up!" : "Your pets fell in battle!";
+  switch (reason) {
+    case LossReason::TrayFull: return "The tray filled up!";
+    case LossReason::NoPets: return "No pet joined the battle!";
+    case LossReason::PetsFell: break;
+  }
+  return "Your pets fell in battle!";
+}
+
+std::string RemoveGameOverPanel::BattleDamageText(float battleDamage) {
+  // The rules take a tenth of what the boss is short of its full hit points at the end (from
+  // full, not from where this battle began); the figure below is that tenth.
+  if (!std::isfinite(battleDamage) || battleDamage < 0.05f) return "The boss is unhurt:";
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(battleDamage));
+  std::string figure = buf;
+  if (figure.size() > 2 && figure.ends_with(".0")) figure.resize(figure.size() - 2);
+  return "The boss ended " + figure + " HP below full and heals all but a tenth:";
 }
 
 void RemoveGameOverPanel::ShowPrincess() { ShowCaptivePrincess(Princess_Cry, loader_); }

@@ -85,6 +85,7 @@ void RemoveGamePanel::InitStartGame(int level) {
   auto bossRecord = std::make_shared<PieceItem>();
   auto* unit = Boss ? Boss->node()->GetComponent<RemoveGamePet>() : nullptr;
   if (level == 1) {
+    if (auto* data = GameManager::Data()) savedBossHpAtStart_ = data->LocalData.BossHp;
     GetProp = false;
     if (RemovePropNum) RemovePropNum->node()->SetActive(false);
     if (ShufflePropNum) ShufflePropNum->node()->SetActive(false);
@@ -170,6 +171,11 @@ void RemoveGamePanel::OpenOutcomeScreen(bool isWin, float bossDamage) {
   auto data = std::make_shared<RemoveGameOverPanelData>();
   data->BossHp = bossDamage;
   data->Reason = RemoveGameManager::Instance()->lossReason();
+  if (auto* screen = dynamic_cast<RemoveGamePanel*>(panels.Find(Name))) {
+    data->SavedBossHpAtStart = screen->savedBossHpAtStart_;
+    if (auto* unit = screen->Boss ? screen->Boss->node()->GetComponent<RemoveGamePet>() : nullptr)
+      data->BattleDamage = bossDamage > 0 ? unit->MaxHp - unit->Hp : 0;
+  }
   panels.Open<RemoveGameOverPanel>(UILevel::Common, data);
 }
 

@@ -53,6 +53,8 @@ class RemoveGamePanel : public Panel<RemoveGamePanel>, public BoardDeal {
 
   std::shared_ptr<RemoveGamePanelData> data_;
   ResLoader loader_;
+  // The boss's saved hit points when this game began, where the game-over card's bar starts.
+  float savedBossHpAtStart_ = 0;
 };
 
 }  // namespace tr

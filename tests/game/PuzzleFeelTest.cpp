@@ -183,12 +183,31 @@ TEST_F(PuzzleFeelTest, AFullTrayShowsTrayFullAndTheLossSaysTheTrayFilledUp) {
   EXPECT_EQ(over->Hp_Text->text, "-0.00") << "the rules' text stays";
 }
 
-TEST_F(PuzzleFeelTest, ALossWithoutAFullTraySaysThePetsFell) {
+TEST_F(PuzzleFeelTest, ALossWithoutAFullTraySaysWhetherAPetEverFought) {
   Run("key k\nframes 1");  // the debug key: a battle without pets, lost at once
   auto* over = dynamic_cast<RemoveGameOverPanel*>(engine().panels().Find("RemoveGameOverPanel"));
   ASSERT_NE(over, nullptr);
-  EXPECT_EQ(over->Reason_Text->text, "Your pets fell in battle!");
+  EXPECT_EQ(over->Reason_Text->text, "No pet joined the battle!");
   EXPECT_FALSE(Warning()->full());
+  // A pet that fought and fell.
+  Run("tap RemoveGameOverPanel/Restart_Button\nframes 1");
+  OnePetBattle();
+  Run("wait 3.1");
+  auto pets = gm()->PetObjList;
+  for (auto& p : pets) engine().bus().Send(RemoveGameGetAttack{p, 1000.f});
+  Run("frames 1");
+  over = dynamic_cast<RemoveGameOverPanel*>(engine().panels().Find("RemoveGameOverPanel"));
+  ASSERT_NE(over, nullptr);
+  EXPECT_EQ(over->Reason_Text->text, "Your pets fell in battle!");
+}
+
+TEST_F(PuzzleFeelTest, TheTrayGlowLiesUnderTheHoldingRow) {
+  // Drawn in child order: the glow before the holding row never tints its tiles.
+  Node* screen = engine().panels().Find("RemoveGamePanel")->node();
+  const size_t glow = screen->Find("TrayGlow")->SiblingIndex();
+  EXPECT_LT(glow, screen->Find("Holding_Guide")->SiblingIndex());
+  EXPECT_LT(glow, screen->Find("PropRemoveArea")->SiblingIndex());
+  EXPECT_LT(glow, screen->Find("Tray")->SiblingIndex());
 }
 
 TEST_F(PuzzleFeelTest, ThePlayersAnswersDuckTheMusicAndTheBattlesShotsDoNot) {
