@@ -95,6 +95,8 @@ class RemoveGameManager : public Component, public PlayField {
   bool battleDecided() const { return battleDecided_; }
   // The puzzle of the level under way ended with a full tray; false again at every game start.
   bool trayFilled() const { return trayFilled_; }
+  // The battle under way began without a pet (it was lost at once, nothing fought).
+  bool battleWithoutPets() const { return battleWithoutPets_; }
   // Why a battle lost now is lost: a full tray says it first, then a battle that had no pet.
   LossReason lossReason() const {
     return trayFilled_ ? LossReason::TrayFull : battleWithoutPets_ ? LossReason::NoPets : LossReason::PetsFell;

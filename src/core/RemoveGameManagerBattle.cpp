@@ -95,8 +95,9 @@ Routine RemoveGameManager::EnterLevel2() {
 void RemoveGameManager::GameOver(bool isWin) {
   RemoveGamePetState = tr::RemoveGamePetState::GameOver;
   GameData* data = DataManager().GetData<GameData>();
-  SoundEffects::Play(isWin ? "win" : "lose");
+  // A lost game's sting comes with the game-over screen's entrance, which may wait a moment.
   if (isWin) {
+    SoundEffects::Play("win");
     if (ShowOutcome) ShowOutcome(true, 0);
     if (data) data->PassBarrier();
     return;

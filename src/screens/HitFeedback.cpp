@@ -23,11 +23,53 @@ constexpr float kShakeAmplitude = 7, kShakeTime = 0.22f;
 constexpr Color kBossNumber{1, 0.95f, 0.62f, 1}, kBossNumberEdge{0.45f, 0.14f, 0.04f, 1};
 constexpr Color kPetNumber{1, 0.36f, 0.3f, 1}, kPetNumberEdge{0.24f, 0.04f, 0.02f, 1};
 constexpr float kBossNumberSize = 30, kPetNumberSize = 26;
+// A number's scale in its first frame (RisingText's pop).
+constexpr float kSpawnScale = 1.4f;
 // Hits on a unit whose number is younger than this add up in it.
 constexpr float kAddUpAge = 0.25f;
 // Offsets of successive numbers, so that a volley does not print one over the other.
 constexpr Vec2 kJitter[] = {{0, 0}, {-46, 16}, {42, -10}, {-20, 30}, {56, 22}, {-60, -6}, {20, 40}};
 }  // namespace
+
+namespace {
+// The box a number's text covers around its centre, roughly (DejaVu Sans Bold digits).
+Vec2 TextBox(const std::string& text, float size, float scale) {
+  return {(0.64f * size * static_cast<float>(text.size()) + 6) * scale, 1.05f * size * scale};
+}
+}  // namespace
+
+Vec2 HitFeedback::FreeOffset(Vec2 at, const std::string& text, float size) {
+  // The numbers standing now, where they are and how much room they take.
+  struct Box {
+    Vec2 centre, half;
+  };
+  std::vector<Box> standing;
+  for (auto& child : node()->children())
+    if (auto* t = child->GetComponent<Text>(); t && child->GetComponent<RisingText>() && !child->IsDestroyPending())
+      standing.push_back({child->WorldPosition(), TextBox(t->text, t->fontSize, std::fabs(child->rect.localScale.x)) * 0.5f});
+  const Vec2 half = TextBox(text, size, kSpawnScale) * 0.5f;
+  // The first of the offsets, taken in turn, that overlaps no standing number; else the one that
+  // overlaps least: two numbers never read as one ("-3-1").
+  Vec2 best = kJitter[hits_ % std::size(kJitter)];
+  float bestOverlap = -1;
+  for (size_t k = 0; k < std::size(kJitter); ++k) {
+    const Vec2 d = kJitter[(hits_ + k) % std::size(kJitter)];
+    const Vec2 c{at.x + d.x, at.y + d.y};
+    float overlap = 0;
+    for (const Box& b : standing) {
+      const float ox = half.x + b.half.x - std::fabs(c.x - b.centre.x);
+      const float oy = half.y + b.half.y - std::fabs(c.y - b.centre.y);
+      if (ox > 0 && oy > 0) overlap += ox * oy;
+    }
+    if (bestOverlap < 0 || overlap < bestOverlap) {
+      best = d;
+      bestOverlap = overlap;
+    }
+    if (overlap == 0) break;
+  }
+  ++hits_;
+  return best;
+}
 
 std::string HitFeedback::Amount(float damage) {
   char buf[32];
@@ -100,9 +142,10 @@ void HitFeedback::OnHit(Node* target, float attack) {
     const float areaScale = area ? area->rect.localScale.y : 1;
     above = 59 * RemoveGamePet::SizeOf(unit->Lv) * areaScale;
   }
-  const Vec2 d = kJitter[hits_++ % std::size(kJitter)];
   const bool onBoss = unit->IsBoss;
-  Node* label = RisingText::Spawn(node(), {at.x + d.x, at.y + above + d.y}, "-" + Amount(attack),
+  const std::string text = "-" + Amount(attack);
+  const Vec2 d = FreeOffset({at.x, at.y + above}, text, onBoss ? kBossNumberSize : kPetNumberSize);
+  Node* label = RisingText::Spawn(node(), {at.x + d.x, at.y + above + d.y}, text,
                                   onBoss ? kBossNumberSize : kPetNumberSize, onBoss ? kBossNumber : kPetNumber,
                                   onBoss ? kBossNumberEdge : kPetNumberEdge);
   std::erase_if(latest_, [target](const Latest& l) { return l.unit.get() == target; });

@@ -5,12 +5,16 @@
 #include <cstdio>
 
 #include "platform/Engine.h"
+#include "platform/FadeGroup.h"
+#include "platform/Input.h"
+#include "platform/Math.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
 #include "screens/BossHpText.h"
 #include "screens/GameManager.h"
 #include "screens/RemoveGameMainPanel.h"
 #include "screens/ScreenActions.h"
+#include "sound/SoundEffects.h"
 #include "vocabulary/Messages.h"
 
 namespace tr {
@@ -37,6 +41,46 @@ void RemoveGameOverPanel::OnOpen(std::shared_ptr<PanelData>) {
   ShowPrincess();
   ShowFreePlay();
   ShowBossHp();
+  // The card takes taps where its buttons stand. Through an entrance delay it is there but
+  // unseen, and its buttons swallow taps without acting.
+  Node* dialog = node()->Find("Dialog");
+  Node* backdrop = node()->Find("Backdrop");
+  auto* shade = backdrop ? backdrop->GetComponent<Image>() : nullptr;
+  const float wait = std::isfinite(data_->EntranceDelay) ? std::clamp(data_->EntranceDelay, 0.f, 5.f) : 0.f;
+  const float fullShade = shade ? shade->color.a : 0;
+  const Vec3 fullScale = dialog ? dialog->rect.localScale : Vec3{1, 1, 1};
+  FadeGroup* group = nullptr;
+  if (dialog) {
+    dialog->AddComponent<TapsAtRest>()->rest = dialog->rect;
+    if (wait > 0) {
+      group = dialog->GetComponent<FadeGroup>();
+      if (!group) group = dialog->AddComponent<FadeGroup>();
+    }
+  }
+  auto pose = [dialog, shade, group, fullShade, fullScale](float k) {
+    if (shade) shade->color.a = fullShade * k;
+    if (dialog) dialog->rect.localScale = fullScale * Lerp(0.85f, 1.f, Evaluate(Ease::OutBack, k));
+    if (group) group->SetAlpha(std::min(1.f, 2 * k));
+  };
+  pose(0);
+  for (Button* b : {Restart_Button, ReturnMain_Button})
+    if (b) b->interactable = wait <= 0;
+  if (wait <= 0) Enter();
+  DOCustom(node(), wait + kEnterSeconds, [this, wait, pose](float u) {
+    const float t = u * (wait + kEnterSeconds) - wait;  // seconds since the entrance began
+    if (t < 0) return;
+    Enter();
+    pose(std::min(1.f, t / kEnterSeconds));
+  })->SetEase(Ease::Linear);
+}
+
+void RemoveGameOverPanel::Enter() {
+  if (entered_) return;
+  entered_ = true;
+  for (Button* b : {Restart_Button, ReturnMain_Button})
+    if (b) b->interactable = true;
+  Engine::Current().music().Stop();
+  SoundEffects::Play("lose");
 }
 
 void RemoveGameOverPanel::ShowFreePlay() {
@@ -73,9 +117,10 @@ void RemoveGameOverPanel::ShowBossHp() {
   show(before);
   showTrail(before);
   if (!(loss > 0)) return;
-  DOCustom(bar, kShrinkSeconds, [=](float t) { show(t < 1 ? before - loss * t : after); })->SetDelay(kShrinkDelay);
+  const float wait = std::isfinite(data_->EntranceDelay) ? std::clamp(data_->EntranceDelay, 0.f, 5.f) : 0.f;
+  DOCustom(bar, kShrinkSeconds, [=](float t) { show(t < 1 ? before - loss * t : after); })->SetDelay(wait + kShrinkDelay);
   DOCustom(bar, kTrailSeconds, [=](float t) { showTrail(t < 1 ? before - loss * t : after); })
-      ->SetDelay(kShrinkDelay + kShrinkSeconds + 0.2f);
+      ->SetDelay(wait + kShrinkDelay + kShrinkSeconds + 0.2f);
 }
 
 std::string RemoveGameOverPanel::HpText(float bossHp) {

@@ -27,6 +27,8 @@ struct RemoveGameOverPanelData : PanelData {
   float BattleDamage = 0;
   // The saved hit points when this game began (not a number: unknown), where the bar starts.
   float SavedBossHpAtStart = std::numeric_limits<float>::quiet_NaN();
+  // Seconds the screen waits, open but unseen and swallowing taps, before it comes in.
+  float EntranceDelay = 0;
 };
 
 class RemoveGameOverPanel : public Panel<RemoveGameOverPanel> {
@@ -55,16 +57,23 @@ class RemoveGameOverPanel : public Panel<RemoveGameOverPanel> {
 
   // The boss bar: a moment to read the screen, the shrink, then the pale trail of the loss.
   static constexpr float kShrinkDelay = 0.4f, kShrinkSeconds = 1.0f, kTrailSeconds = 0.5f;
+  // The entrance: the shade fades in and the card settles from a little smaller.
+  static constexpr float kEnterSeconds = 0.3f;
+  // True once the screen has come in (after its entrance delay).
+  bool entered() const { return entered_; }
 
  private:
   void ShowPrincess();
   void ShowFreePlay();
   void ShowBossHp();
+  // The sting, the music stopped under it, and the card in sight.
+  void Enter();
   void OnReturnMainClick();
   void OnRestartClick();
 
   ResLoader loader_;
   std::shared_ptr<RemoveGameOverPanelData> data_;
+  bool entered_ = false;
 };
 
 }  // namespace tr

@@ -83,7 +83,7 @@ void RemoveGameSettingPanel::ShowSound() {
   if (Node* n = node()->FindDeep("CloseSound_Image"))
     if (auto* mark = n->GetComponent<Image>()) mark->enabled = !on;
   if (Node* n = node()->FindDeep("Sound_Text"))
-    if (auto* t = n->GetComponent<Text>()) t->text = on ? "On" : "Off";
+    if (auto* t = n->GetComponent<Text>()) t->text = on ? "Open" : "Close";  // worded as the music switch is
   ShowSwitch("SoundState_Badge", on);
 }
 

@@ -154,9 +154,9 @@ TEST_F(ProgressTest, SoundEffectsHaveTheirOwnSwitchKeptWithTheWindowSettings) {
   SoundRecorder speaker;
   engine().SetAudioDevice(&speaker);
   Run("tap RemoveGameMainPanel/Setting_Button\nframes 1");
-  EXPECT_EQ(Text("RemoveGameSettingPanel/Sound_Text"), "On");
+  EXPECT_EQ(Text("RemoveGameSettingPanel/Sound_Text"), "Open");
   Run("tap RemoveGameSettingPanel/Sound_Button\nframes 5");
-  EXPECT_EQ(Text("RemoveGameSettingPanel/Sound_Text"), "Off");
+  EXPECT_EQ(Text("RemoveGameSettingPanel/Sound_Text"), "Close");
   EXPECT_TRUE(Find("RemoveGameSettingPanel", "CloseSound_Image")->GetComponent<Image>()->enabled);
   EXPECT_EQ(Text("RemoveGameSettingPanel/Music_Text"), "Open") << "the music switch is another";
   speaker.count = 0;
@@ -172,7 +172,7 @@ TEST_F(ProgressTest, SoundEffectsHaveTheirOwnSwitchKeptWithTheWindowSettings) {
   Boot(seed_);
   EXPECT_FALSE(SoundEffects::Enabled());
   Run("tap RemoveGameMainPanel/Setting_Button\nframes 1");
-  EXPECT_EQ(Text("RemoveGameSettingPanel/Sound_Text"), "Off");
+  EXPECT_EQ(Text("RemoveGameSettingPanel/Sound_Text"), "Close");
   Run("tap RemoveGameSettingPanel/Sound_Button\nframes 1");
   EXPECT_TRUE(SoundEffects::Enabled());
 }
