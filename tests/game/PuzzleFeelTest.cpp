@@ -146,6 +146,19 @@ TEST_F(PuzzleFeelTest, ATripleGathersAndBurstsAndTriplesInQuickSuccessionCountAC
   EXPECT_EQ(gm()->PetItemList.size(), 3u);
 }
 
+TEST_F(PuzzleFeelTest, ACombosNextCountReplacesTheOneStillRising) {
+  SetTopPictures({0, 0, 0, 1, 1, 1, 2, 2, 2});
+  for (int k = 0; k < 9; ++k) {
+    PickTop(k);
+    Run("wait 0.2");
+  }
+  Run("wait 0.7");
+  // (Counted from the first of these triples: "x3" on its own, after whatever came before.)
+  auto texts = ComboTexts();
+  ASSERT_EQ(texts.size(), 1u) << "never two counts over each other";
+  EXPECT_TRUE(texts[0].starts_with("Combo x"));
+}
+
 TEST_F(PuzzleFeelTest, FromSixOfSevenTheTrayPulsesToAHeartbeatUntilASlotFrees) {
   SetTopPictures({0, 1, 2, 3, 4, 5, 6, 7, 8});
   for (int k = 0; k < 5; ++k) PickTop(k);
