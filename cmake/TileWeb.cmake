@@ -26,8 +26,8 @@ endforeach()
 # <coroutine> does not exist in libc++ 13: an empty one on the include path lets the game's
 # include stand; the compatibility header has already brought the names in.
 set(TILE_WEB_COMPAT_DIR ${CMAKE_BINARY_DIR}/libcxx13)
-file(WRITE ${TILE_WEB_COMPAT_DIR}/coroutine
-     "// libc++ 13 has <experimental/coroutine> only: see src/platform/sdl/web/Libcxx13Compat.h\n#pragma once\n")
+file(CONFIGURE OUTPUT ${TILE_WEB_COMPAT_DIR}/coroutine
+     CONTENT "// libc++ 13 has <experimental/coroutine> only: see src/platform/sdl/web/Libcxx13Compat.h\n#pragma once\n" @ONLY)
 add_compile_options(-fexceptions
   "$<$<COMPILE_LANGUAGE:CXX>:-include${CMAKE_SOURCE_DIR}/src/platform/sdl/web/Libcxx13Compat.h>")
 include_directories(BEFORE SYSTEM ${TILE_WEB_COMPAT_DIR})
@@ -38,7 +38,7 @@ add_link_options(-fexceptions)
 
 # The JS helpers SDL2 calls but does not pull in itself. (A "$" in a link flag would be eaten by
 # the generator's shell, hence the file.)
-file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/web-library-funcs.json CONTENT "[\"$autoResumeAudioContext\", \"$dynCall\"]\n" @ONLY)
 
 function(tile_web_link)
   if(NOT TARGET tile-rescue)

@@ -43,6 +43,7 @@ Routine RemoveGameManager::StartBattle() {
   RemoveGamePetState = tr::RemoveGamePetState::Battle;
   bossDie = false;
   battleDecided_ = false;
+  battleWithoutPets_ = PetItemList.empty();
   auto& bus = Engine::Current().bus();
   if (PetItemList.empty()) {
     battleDecided_ = true;
@@ -95,8 +96,9 @@ Routine RemoveGameManager::EnterLevel2() {
 void RemoveGameManager::GameOver(bool isWin) {
   RemoveGamePetState = tr::RemoveGamePetState::GameOver;
   GameData* data = DataManager().GetData<GameData>();
-  SoundEffects::Play(isWin ? "win" : "lose");
+  // A lost game's sting comes with the game-over screen's entrance, which may wait a moment.
   if (isWin) {
+    SoundEffects::Play("win");
     if (ShowOutcome) ShowOutcome(true, 0);
     if (data) data->PassBarrier();
     return;

@@ -9,6 +9,7 @@
 #include "platform/Confetti.h"
 #include "platform/Engine.h"
 #include "platform/FadeGroup.h"
+#include "platform/Input.h"
 #include "platform/ParticleBurst.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
@@ -176,6 +177,8 @@ void BossDefeatShow::Celebrate(UIPanel* win) {
     }
   if (Node* dialog = screen->Find("Dialog")) {
     const Vec3 full = dialog->rect.localScale;
+    // Its buttons take taps where they will stand from the first frame of the pop-in.
+    dialog->AddComponent<TapsAtRest>()->rest = dialog->rect;
     dialog->rect.localScale = full * 0.01f;
     DOCustom(dialog, kWinDelay + kWinPop, [dialog, full](float u) {
       const float t = u * (kWinDelay + kWinPop);
