@@ -9,6 +9,8 @@ set(TILE_BUILD_TESTS OFF CACHE BOOL "Build the tests" FORCE)
 set(TILE_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
 set(TILE_FUZZ OFF CACHE BOOL "Build the libFuzzer targets (clang only)" FORCE)
 
+option(TILE_WEB_PROFILING "Keep function names in the .wasm for profiling" OFF)
+
 set(TILE_WEB_DIR ${CMAKE_CURRENT_LIST_DIR}/../web)
 get_filename_component(TILE_WEB_DIR ${TILE_WEB_DIR} ABSOLUTE)
 
@@ -61,5 +63,10 @@ function(tile_web_link)
     -sEXPORTED_FUNCTIONS=_main,_tile_web_state,_tile_web_locate
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
   set_property(TARGET tile-rescue APPEND PROPERTY LINK_DEPENDS ${pre})
+  # The game's function names kept in the .wasm, for the browser's profiler (bench/web/frames.mjs
+  # --profile); a little larger, otherwise the same program.
+  if(TILE_WEB_PROFILING)
+    target_link_options(tile-rescue PRIVATE --profiling-funcs)
+  endif()
 endfunction()
 cmake_language(DEFER CALL tile_web_link)
