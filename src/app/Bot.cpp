@@ -8,6 +8,7 @@
 
 #include "app/GameApp.h"
 #include "board/Piece.h"
+#include "core/PropTable.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -57,9 +58,13 @@ bool Bot::UseProps(size_t barSize, bool hasTriple) {
     }
     return false;
   }
-  if (!hasTriple && barSize >= 5 && gm->canUseRemoveProp) return Press("RemoveGamePanel", "RemoveProp");
-  if (!hasTriple && barSize >= 4 && gm->canUseShuffleProp) return Press("RemoveGamePanel", "ShuffleProp");
-  return false;
+  // The bot's own choice of when; whether a prop may be used is its row's rule.
+  auto use = [&](RemoveGameProp prop, size_t fromBarSize) {
+    const PropRule* rule = FindPropRule(prop);
+    return rule && !hasTriple && barSize >= fromBarSize && MayUseProp(*rule, *gm, panel->GetProp) &&
+           Press("RemoveGamePanel", std::string(rule->button));
+  };
+  return use(RemoveGameProp::RemoveProp, 5) || use(RemoveGameProp::ShuffleProp, 4);
 }
 
 bool Bot::PlayPuzzle() {

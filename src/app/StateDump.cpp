@@ -5,6 +5,7 @@
 #include "ads/RewardedVideoPanel.h"
 #include "battle/RemoveGamePet.h"
 #include "board/Piece.h"
+#include "core/PropTable.h"
 #include "core/RemoveGameManager.h"
 #include "data/LocalDataCodec.h"
 #include "platform/Engine.h"
@@ -79,11 +80,14 @@ void AddGameState(nlohmann::json& s) {
     s["slots"] = Images(gm->RemoveItemList);
     s["held"] = Images(gm->PropRemoveItemList);
     auto* panel = engine.panels().Get<RemoveGamePanel>();
-    s["props"] = {{"canUseRemoveProp", gm->canUseRemoveProp},
-                  {"canUseRevocationProp", gm->canUseRevocationProp},
-                  {"canUseShuffleProp", gm->canUseShuffleProp},
-                  {"getProp", gm->GetProp},
-                  {"panelGetProp", panel ? panel->GetProp : false}};
+    nlohmann::json props = {{"getProp", gm->GetProp}, {"panelGetProp", panel ? panel->GetProp : false}};
+    nlohmann::json mayUse = nlohmann::json::object();
+    for (const PropRule& rule : PropRules()) {
+      props[std::string(rule.flag)] = gm->*rule.unused;
+      mayUse[std::string(rule.button)] = MayUseProp(rule, *gm, panel ? panel->GetProp : false);
+    }
+    props["mayUse"] = mayUse;
+    s["props"] = props;
     nlohmann::json boss = nlohmann::json::object();
     if (Node* b = gm->Boss.get()) {
       if (auto* unit = b->GetComponent<RemoveGamePet>()) {

@@ -1,6 +1,7 @@
 #include "core/RemoveGameManager.h"
 
 #include "board/Piece.h"
+#include "core/PropTable.h"
 #include "data/DataManager.h"
 #include "data/GameData.h"
 #include "platform/Engine.h"
@@ -30,7 +31,7 @@ void RemoveGameManager::Awake() {
   GetProp = false;
   Level = 20;
   PetLvMax = 1;
-  canUseRemoveProp = canUseRevocationProp = canUseShuffleProp = true;
+  for (const PropRule& rule : PropRules()) this->*rule.unused = true;
   auto& bus = Engine::Current().bus();
   bus.Subscribe<RemoveGameMovePieceItem>(node(), [this](const RemoveGameMovePieceItem& m) { MovePieceItem(m.PieceItem, m.Go.get()); });
   bus.Subscribe<RemoveGameUseProp>(node(), [this](const RemoveGameUseProp& m) { UseProp(m.RemoveGameProp); });
@@ -63,7 +64,8 @@ void RemoveGameManager::InitStartGame(int level) {
   RemoveGamePetState = tr::RemoveGamePetState::Common;
   GameLevel = level;
   GetProp = false;
-  if (level == 1) canUseRemoveProp = canUseRevocationProp = canUseShuffleProp = true;
+  if (level == 1)
+    for (const PropRule& rule : PropRules()) this->*rule.unused = true;
 }
 
 void RemoveGameManager::ReStartGame(int) {

@@ -68,7 +68,14 @@ class RemoveGameManager : public Component, public PlayField {
   void GameOverHandle();
   void ReStartGame(int level);
   void ClearData();
+  // Runs the row of the prop (core/PropTable.h) without asking whether it may be used: the
+  // sender asked MayUseProp first. A value that names no prop does nothing.
   void UseProp(RemoveGameProp removeGameProp);
+  // The props' actions, run through their rows: up to three slot-bar pieces into the holding
+  // row; the latest pick still in the bar back where it lay; the pictures re-dealt.
+  void MoveToHoldingRow();
+  void Undo();
+  void Shuffle();
   void GetPropHandle();
   void CreatPet(PieceItemPtr pieceItem);
   Routine StartBattle();
@@ -100,8 +107,6 @@ class RemoveGameManager : public Component, public PlayField {
  private:
   void RemoveFromBoardList(const PieceItemPtr& item);
   TweenHandle MoveToSlot(Node* go, size_t index);
-  void Undo();
-  void Shuffle();
 
   ResLoader loader_;
   bool battleDecided_ = false;

@@ -20,9 +20,8 @@ void RemoveGamePanel::SetMask(Button* prop, bool on) {
     if (auto* img = mask->GetComponent<Image>()) img->enabled = on;
 }
 
-void RemoveGamePanel::SetUndoBadge(bool on) {
-  // The undo prop needs no video, so its badge shows from the start, like the others once earned.
-  if (Node* badge = RevocationProp ? RevocationProp->node()->Find("RevocationPropNum") : nullptr) badge->SetActive(on);
+void RemoveGamePanel::SetBadge(const PropRule& rule, Button* prop, bool on) {
+  if (Node* badge = prop ? prop->node()->Find(rule.badge) : nullptr) badge->SetActive(on);
 }
 
 void RemoveGamePanel::OnInit(std::shared_ptr<PanelData> data) {
@@ -64,9 +63,12 @@ void RemoveGamePanel::OnInit(std::shared_ptr<PanelData> data) {
   bus.Subscribe<RemoveGameGetProp>(node(), [this](const RemoveGameGetProp&) { GetPropHandle(); });
   bus.Subscribe<tr::BossHpChange>(node(), [this](const tr::BossHpChange& m) { BossHpChange(m.Hp); });
 
-  if (RemoveProp) RemoveProp->AddListener([this] { OnRemovePropClick(); });
-  if (RevocationProp) RevocationProp->AddListener([this] { OnRevocationPropClick(); });
-  if (ShuffleProp) ShuffleProp->AddListener([this] { OnShufflePropClick(); });
+  propButtons_.clear();
+  for (const PropRule& rule : PropRules()) {
+    Button* button = Bind<Button>(rule.button);
+    propButtons_.push_back({&rule, button});
+    if (button) button->AddListener([this, &rule, button] { OnPropClick(rule, button); });
+  }
   if (Setting_Button) Setting_Button->AddListener([this] { OnSettingClick(); });
 }
 
@@ -86,10 +88,11 @@ void RemoveGamePanel::InitStartGame(int level) {
   auto* unit = Boss ? Boss->node()->GetComponent<RemoveGamePet>() : nullptr;
   if (level == 1) {
     GetProp = false;
-    if (RemovePropNum) RemovePropNum->node()->SetActive(false);
-    if (ShufflePropNum) ShufflePropNum->node()->SetActive(false);
-    for (Button* b : {RemoveProp, RevocationProp, ShuffleProp}) SetMask(b, false);
-    SetUndoBadge(true);
+    // A free prop is in hand from the start, so its badge shows; the others' once earned.
+    for (auto& [rule, button] : propButtons_) {
+      SetMask(button, false);
+      SetBadge(*rule, button, rule->cost == PropCost::Free);
+    }
     InitPicePos();
     InitPiectImage();
     bossPicture = "resources://Game/Boss/Boss1";
@@ -117,8 +120,8 @@ void RemoveGamePanel::InitStartGame(int level) {
 
 void RemoveGamePanel::GetPropHandle() {
   GetProp = true;
-  if (RemovePropNum) RemovePropNum->node()->SetActive(true);
-  if (ShufflePropNum) ShufflePropNum->node()->SetActive(true);
+  for (auto& [rule, button] : propButtons_)
+    if (rule->cost == PropCost::RewardedVideo) SetBadge(*rule, button, true);
 }
 
 void RemoveGamePanel::BossHpChange(float bossHp) {
@@ -126,39 +129,15 @@ void RemoveGamePanel::BossHpChange(float bossHp) {
   if (bossHp <= 0 && Boss) Boss->enabled = false;
 }
 
-void RemoveGamePanel::OnRemovePropClick() {
-  auto* gm = RemoveGameManager::Instance();
-  if (!GetProp) {
+void RemoveGamePanel::OnPropClick(const PropRule& rule, Button* button) {
+  if (rule.cost == PropCost::RewardedVideo && !GetProp) {
     Engine::Current().panels().Open<GetPropPanel>(UILevel::Common);
     return;
   }
-  if (gm->canUseRemoveProp && !gm->RemoveItemList.empty() && gm->RemoveGamePetState == tr::RemoveGamePetState::Common) {
-    Engine::Current().bus().Send(RemoveGameUseProp{RemoveGameProp::RemoveProp});
-    SetMask(RemoveProp, true);
-    if (RemovePropNum) RemovePropNum->node()->SetActive(false);
-  }
-}
-
-void RemoveGamePanel::OnRevocationPropClick() {
-  auto* gm = RemoveGameManager::Instance();
-  if (gm->canUseRevocationProp && !gm->RemoveItemList.empty() && gm->RemoveGamePetState == tr::RemoveGamePetState::Common) {
-    Engine::Current().bus().Send(RemoveGameUseProp{RemoveGameProp::RevocationProp});
-    SetMask(RevocationProp, true);
-    SetUndoBadge(false);
-  }
-}
-
-void RemoveGamePanel::OnShufflePropClick() {
-  auto* gm = RemoveGameManager::Instance();
-  if (!GetProp) {
-    Engine::Current().panels().Open<GetPropPanel>(UILevel::Common);
-    return;
-  }
-  if (gm->canUseShuffleProp && gm->RemoveGamePetState == tr::RemoveGamePetState::Common) {
-    Engine::Current().bus().Send(RemoveGameUseProp{RemoveGameProp::ShuffleProp});
-    SetMask(ShuffleProp, true);
-    if (ShufflePropNum) ShufflePropNum->node()->SetActive(false);
-  }
+  if (!MayUseProp(rule, *RemoveGameManager::Instance(), GetProp)) return;
+  Engine::Current().bus().Send(RemoveGameUseProp{rule.prop});
+  SetMask(button, true);
+  SetBadge(rule, button, false);
 }
 
 void RemoveGamePanel::OpenOutcomeScreen(bool isWin, float bossDamage) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "board/BoardDeal.h"
+#include "core/PropTable.h"
 #include "platform/Panel.h"
 #include "platform/Resources.h"
 #include "platform/UI.h"
@@ -43,13 +44,19 @@ class RemoveGamePanel : public Panel<RemoveGamePanel>, public BoardDeal {
   void BossHpChange(float bossHp);
 
  private:
-  void OnRemovePropClick();
-  void OnRevocationPropClick();
-  void OnShufflePropClick();
+  // One handler for every prop button: a prop that costs a video and is not earned yet opens the
+  // prop reward screen; one that may be used (its row's rule) is sent, masked and loses its badge.
+  void OnPropClick(const PropRule& rule, Button* button);
   void OnSettingClick();
   static void OpenOutcomeScreen(bool isWin, float bossDamage);
   static void SetMask(Button* prop, bool on);
-  void SetUndoBadge(bool on);
+  static void SetBadge(const PropRule& rule, Button* prop, bool on);
+
+  struct PropButton {
+    const PropRule* rule;
+    Button* button;
+  };
+  std::vector<PropButton> propButtons_;
 
   std::shared_ptr<RemoveGamePanelData> data_;
   ResLoader loader_;
