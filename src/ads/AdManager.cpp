@@ -35,7 +35,7 @@ void AdManager::Init(AdItemCreateCallback adItemCreate, bool autoShowBanner) {
 }
 
 void AdManager::SetNextAdItemList() {
-  adItems = CreateAdItemList({AdType::admob}, "ads");
+  adItems = CreateAdItemList(servedNetworks, "ads");
   StartRoutine(node(), DoAdRequest(false, 0));
 }
 
@@ -108,6 +108,10 @@ void AdManager::HideBanner() {
 
 void AdManager::ShowInterstitial() {
   if (AdItem* unit = First(); unit && unit->IsInterstitalLoaded()) unit->OnInterstitial();
+}
+
+void AdManager::ShowInterstitialBetweenGames() {
+  if (AdItem* unit = First(); unit && unit->ShowsInterstitialBetweenGames()) ShowInterstitial();
 }
 
 void AdManager::ShowRewardVideo(AdRewardVideoCallback callback) {

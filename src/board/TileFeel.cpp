@@ -124,16 +124,34 @@ void Burst(Node* area, Vec2 at, const std::string& picture, int combo) {
 }
 }  // namespace
 
-void Pick(Node* tile, float flightSeconds) {
+float ScaleIn(const Node* tile, const Node* newParent) {
+  if (!tile || !newParent) return 1;
+  const float there = WorldScale(newParent) * tile->rect.localScale.x;
+  return there > 1e-4f ? WorldScale(tile) / there : 1;
+}
+
+void Settle(Node* tile, float fromScale, float seconds) {
+  if (!tile || std::fabs(fromScale - 1) < 1e-3f) return;
+  NodeRef ref(tile);
+  DOCustom(tile, seconds, [ref, fromScale](float t) {
+    if (Node* n = ref.get()) {
+      const float s = fromScale + (1 - fromScale) * Evaluate(Ease::InOutQuad, t);
+      n->rect.localScale = {s, s, 1};
+    }
+  })->SetEase(Ease::Linear);
+}
+
+void Pick(Node* tile, float flightSeconds, float fromScale) {
   if (!tile) return;
   // Lifted, not pushed in: no pressed shade on a tile that rises.
   if (auto* b = tile->GetComponent<Button>()) b->pressedFrame = 0;
   NodeRef ref(tile);
-  DOCustom(tile, flightSeconds, [ref](float t) {
+  DOCustom(tile, flightSeconds, [ref, fromScale](float t) {
     Node* n = ref.get();
     if (!n) return;
     const float lift = t < kRise ? Evaluate(Ease::OutQuad, t / kRise) : 1 - Evaluate(Ease::InOutQuad, (t - kRise) / (1 - kRise));
-    const float s = 1 + kLift * lift;
+    const float base = fromScale + (1 - fromScale) * Evaluate(Ease::InOutQuad, t);
+    const float s = base * (1 + kLift * lift);
     n->rect.localScale = {s, s, 1};
   })->SetEase(Ease::Linear)->OnComplete([ref] { Bounce(ref.get()); });
 }

@@ -43,7 +43,7 @@ class RemoveGameManager : public Component, public PlayField {
   std::vector<NodeRef> RemoveObjList;
   std::vector<PieceItemPtr> PropRemoveItemList;
   std::vector<NodeRef> PropRemoveObjList;
-  int32_t GameLevel = 0;
+  int32_t GameLevel = 0;  // 1, 2, ...: the record of GameLevels in play
   bool canUseRemoveProp = false;
   bool canUseRevocationProp = false;
   bool canUseShuffleProp = false;
@@ -79,6 +79,8 @@ class RemoveGameManager : public Component, public PlayField {
   void GetPropHandle();
   void CreatPet(PieceItemPtr pieceItem);
   Routine StartBattle();
+  // The change to the next level after a boss whose level leads on (GameLevels): level 2 in the
+  // rules' two levels, whence the name; half a second, the board cleared, the next level started.
   Routine EnterLevel2();
   void PetDie(Node* pet, PieceItemPtr pieceItem, bool isBoss);
   void GameOver(bool isWin);

@@ -6,6 +6,7 @@
 #include "core/RemoveGameManager.h"
 #include "data/DataManager.h"
 #include "data/GameData.h"
+#include "data/GameLevels.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "sound/SoundEffects.h"
@@ -77,7 +78,7 @@ void RemoveGameManager::PetDie(Node* pet, PieceItemPtr pieceItem, bool isBoss) {
   if (bossDie || battleDecided_) return;
   battleDecided_ = true;
   bus.Send(RemoveGameOverAttack{});
-  if (GameLevel == 1) {
+  if (GameLevels::LeadsOn(GameLevel)) {
     level2Routine_ = StartRoutine(node(), EnterLevel2());
   } else {
     GameOver(true);
@@ -89,7 +90,7 @@ void RemoveGameManager::PetDie(Node* pet, PieceItemPtr pieceItem, bool isBoss) {
 Routine RemoveGameManager::EnterLevel2() {
   co_await WaitSeconds{0.5f};
   ClearData();
-  Engine::Current().bus().Send(RemoveGameStartGame{2});
+  Engine::Current().bus().Send(RemoveGameStartGame{GameLevel + 1});
 }
 
 void RemoveGameManager::GameOver(bool isWin) {

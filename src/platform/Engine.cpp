@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "platform/Component.h"
+#include "platform/StopSignal.h"
 #include "platform/UI.h"
 
 namespace tr {
@@ -47,6 +48,8 @@ Engine& Engine::Current() {
 }
 
 Engine* Engine::TryCurrent() { return gCurrent; }
+
+bool Engine::quitRequested() const { return quit_ || StopSignalCaught() != 0; }
 
 void Engine::SetAudioDevice(AudioDevice* device) {
   audio_ = device;
@@ -159,7 +162,8 @@ void Engine::StartAndUpdate(float dt) {
       ++deadComponents_;
     }
   }
-  if (deadComponents_ > 256 && deadComponents_ * 2 > components_.size()) {
+  // Compacted once a quarter is gone: the loop above walks every slot, every frame.
+  if (deadComponents_ > 32 && deadComponents_ * 4 > components_.size()) {
     std::erase(components_, nullptr);
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->trackIndex_ = i;
     deadComponents_ = 0;

@@ -93,7 +93,8 @@ class Engine {
   bool inFrame() const { return inFrame_; }
 
   void RequestQuit() { quit_ = true; }
-  bool quitRequested() const { return quit_; }
+  // Asked for by the game, or by a stop signal (StopSignal.h).
+  bool quitRequested() const;
 
   // Internal: component bookkeeping and destruction marks.
   void TrackComponent(Component* c);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ads/GameAdHelper.h"
 #include "platform/Engine.h"
 #include "platform/FadeGroup.h"
 #include "platform/Input.h"
@@ -156,12 +157,17 @@ std::string RemoveGameOverPanel::BattleDamageText(float battleDamage) {
 
 void RemoveGameOverPanel::ShowPrincess() { ShowCaptivePrincess(Princess_Cry, loader_); }
 
-void RemoveGameOverPanel::OnReturnMainClick() { ReturnToMainScreen(); }
+// Both buttons end a game: a natural break, where the browser's network may show an interstitial.
+void RemoveGameOverPanel::OnReturnMainClick() {
+  ReturnToMainScreen();
+  GameAdHelper::ShowInterstitialBetweenGames();
+}
 
 void RemoveGameOverPanel::OnRestartClick() {
   // The receiver restarts at level 1 whatever the level says; the game screen beneath deals it.
   Engine::Current().bus().Send(RemoveGameReStartGame{2});
   CloseSelf();
+  GameAdHelper::ShowInterstitialBetweenGames();
 }
 
 }  // namespace tr

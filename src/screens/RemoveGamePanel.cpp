@@ -2,7 +2,9 @@
 
 #include "battle/RemoveGamePet.h"
 #include "core/RemoveGameManager.h"
+#include "data/GameLevels.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "screens/GameManager.h"
 #include "screens/GetPropPanel.h"
 #include "screens/HintPanel.h"
@@ -87,11 +89,11 @@ void RemoveGamePanel::OnOpen(std::shared_ptr<PanelData>) {
 void RemoveGamePanel::InitStartGame(int level) {
   if (Boss) Boss->enabled = true;
   if (EffectArea) EffectArea->DestroyChildren();
-  std::string bossPicture;
+  const GameLevelData& record = GameLevels::Of(level);
   auto bossRecord = std::make_shared<PieceItem>();
   auto* unit = Boss ? Boss->node()->GetComponent<RemoveGamePet>() : nullptr;
   lastMoment_.Clear();
-  if (level == 1) {
+  if (GameLevels::StartsGame(level)) {
     if (auto* data = GameManager::Data()) savedBossHpAtStart_ = data->LocalData.BossHp;
     // A lost game stopped the music under its sting; the next one plays it again.
     if (auto& music = Engine::Current().music(); !music.playing() && music.clip()) music.Play();
@@ -101,25 +103,20 @@ void RemoveGamePanel::InitStartGame(int level) {
       SetMask(button, false);
       SetBadge(*rule, button, rule->cost == PropCost::Free);
     }
-    InitPicePos();
-    InitPiectImage();
-    bossPicture = "resources://Game/Boss/Boss1";
-    bossRecord->Level = 1;
-    bossRecord->PetLevel = 2;
-  } else {
+  }
+  if (record.BossHp == BossHpSource::Saved)
     if (auto* data = GameManager::Data(); data && unit) {
       unit->Hp = data->LocalData.BossHp;
       unit->MaxHp = data->LocalData.BossMaxHp;
     }
-    InitLevel2Piece();
-    InitLevel_2_HardPiece();
-    InitLevel_2_PieceImage();
-    InitLevel_2_HardPieceImage();
-    bossPicture = "resources://Game/Boss/Boss2";
-    bossRecord->Level = 2;
-    bossRecord->PetLevel = 4;
+  if (!Deal(record.Deal)) {
+    // A table naming a deal the board does not have still gives a playable board.
+    Log::Error("level " + std::to_string(level) + ": no deal named '" + record.Deal + "'; the level-1 board is dealt");
+    Deal("Level1");
   }
-  if (Boss) Boss->sprite = loader_.LoadSprite(bossPicture);
+  bossRecord->Level = level;
+  bossRecord->PetLevel = record.BossLevel;
+  if (Boss) Boss->sprite = loader_.LoadSprite(record.Boss);
   if (unit) {
     unit->PetItem = bossRecord;
     unit->InitStartGame();
