@@ -85,6 +85,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix='screenshots-')
     o = lambda name: os.path.join(out, name)
+    # A crop leaves its pieces beside its frames: crops of kept pictures are cut from copies.
+    copy = lambda path: shutil.copy(path, os.path.join(tmp, 'copy-' + os.path.basename(path)))
     try:
         # A first run: the main screen, its settings, the hint, a level-1 game.
         g = Game(exe, 3, save_dir(tmp, 'first', hint_shown=False))
@@ -114,7 +116,7 @@ def main():
         g.cmd('key escape')
         g.cmd('frames 20')
         shoot(g, o('05-settings-from-game.png'))
-        crop_strip([o('05-settings-from-game.png')], o('feel-8-settings.png'), '720x427+0+300')
+        crop_strip([copy(o('05-settings-from-game.png'))], o('feel-8-settings.png'), '720x427+0+300')
         g.cmd('key escape')
         g.cmd('frames 2')
         # The undo badge, then the undo.
@@ -221,8 +223,8 @@ def main():
             g.cmd('tap RemoveGameWinPanel/ReturnMain_Button')
             g.cmd('frames 30')
             shoot(g, o('17-main-screen-one-princess-free.png'))
-            crop_strip([o('17-main-screen-one-princess-free.png')], tmp + '/portraits-after.png', '240x187+0+1093')
-            crop_strip([o('01-main-screen.png')], tmp + '/portraits-before.png', '240x187+0+1093')
+            crop_strip([copy(o('17-main-screen-one-princess-free.png'))], tmp + '/portraits-after.png', '720x400+0+430')
+            crop_strip([copy(o('01-main-screen.png'))], tmp + '/portraits-before.png', '720x400+0+430')
             subprocess.run(['convert', tmp + '/portraits-before.png', tmp + '/portraits-after.png', '+append',
                             '-strip', 'PNG8:' + o('feel-8-portraits-padlock-before-after.png')], check=True)
         else:
@@ -234,7 +236,7 @@ def main():
                  'ChallengeNum': {'0': 3, '1': 5, '2': 2, '3': 7}, 'BossHp': 650, 'BossMaxHp': 650, 'IsOpenMusic': True}
         g = Game(exe, 3, save_dir(tmp, 'free', local=local))
         g.cmd('frames 30')
-        crop_strip(shots(g, tmp, 'free', [0]), o('feel-7-free-play.png'), '480x427+120+853')
+        strip(shots(g, tmp, 'free', [0]), o('feel-7-free-play.png'), width=480)
         g.close()
 
         subprocess.run(['convert', tmp + '/undo-a.png', tmp + '/undo-b.png', '+append', '-strip',
