@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/UI.h"
+#include "screens/AdSound.h"
 #include "screens/GameManager.h"
 #include "sound/SoundEffects.h"
 #include "vocabulary/Messages.h"
@@ -37,6 +38,7 @@ void RemoveGameSettingPanel::OnOpen(std::shared_ptr<PanelData>) {
 void RemoveGameSettingPanel::MusicButtonOnClick() {
   if (GameData* data = GameManager::Data()) data->ChangeMusic();
   ShowMusic();
+  TellAdsTheGameSound();
 }
 
 void RemoveGameSettingPanel::ShowMusic() {
@@ -50,6 +52,7 @@ void RemoveGameSettingPanel::ShowMusic() {
 void RemoveGameSettingPanel::OnSoundClick() {
   SoundEffects::SetEnabled(!SoundEffects::Enabled());
   ShowSound();
+  TellAdsTheGameSound();
 }
 
 void RemoveGameSettingPanel::ShowSound() {
