@@ -73,6 +73,7 @@ void AdPlacement::OnRewardInterstitial(AdEarnedRewardCallback) {}
 void AdPlacement::SetMuted(bool muted) {
   if (!client_ || soundOn_ == !muted) return;  // told only when it changes
   soundOn_ = !muted;
+  if (!initialised_) return;  // the first adConfig (with the preload) will carry it
   adplacement::AdConfigOptions options;
   options.sound = !muted;
   client_->AdConfig(std::move(options));
