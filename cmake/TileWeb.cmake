@@ -10,6 +10,8 @@ set(TILE_BUILD_TESTS OFF CACHE BOOL "Build the tests" FORCE)
 set(TILE_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
 set(TILE_FUZZ OFF CACHE BOOL "Build the libFuzzer targets (clang only)" FORCE)
 
+option(TILE_WEB_PROFILING "Keep function names in the .wasm for profiling" OFF)
+
 set(TILE_WEB_DIR ${CMAKE_CURRENT_LIST_DIR}/../web)
 get_filename_component(TILE_WEB_DIR ${TILE_WEB_DIR} ABSOLUTE)
 
@@ -27,8 +29,8 @@ endforeach()
 # <coroutine> does not exist in libc++ 13: an empty one on the include path lets the game's
 # include stand; the compatibility header has already brought the names in.
 set(TILE_WEB_COMPAT_DIR ${CMAKE_BINARY_DIR}/libcxx13)
-file(WRITE ${TILE_WEB_COMPAT_DIR}/coroutine
-     "// libc++ 13 has <experimental/coroutine> only: see src/platform/sdl/web/Libcxx13Compat.h\n#pragma once\n")
+file(CONFIGURE OUTPUT ${TILE_WEB_COMPAT_DIR}/coroutine
+     CONTENT "// libc++ 13 has <experimental/coroutine> only: see src/platform/sdl/web/Libcxx13Compat.h\n#pragma once\n" @ONLY)
 add_compile_options(-fexceptions
   "$<$<COMPILE_LANGUAGE:CXX>:-include${CMAKE_SOURCE_DIR}/src/platform/sdl/web/Libcxx13Compat.h>")
 include_directories(BEFORE SYSTEM ${TILE_WEB_COMPAT_DIR})
@@ -39,7 +41,7 @@ add_link_options(-fexceptions)
 
 # The JS helpers SDL2 calls but does not pull in itself. (A "$" in a link flag would be eaten by
 # the generator's shell, hence the file.)
-file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/web-library-funcs.json CONTENT "[\"$autoResumeAudioContext\", \"$dynCall\"]\n" @ONLY)
 
 function(tile_web_link)
   if(NOT TARGET tile-rescue)
@@ -64,5 +66,10 @@ function(tile_web_link)
     -sEXPORTED_FUNCTIONS=_main,_tile_web_state,_tile_web_locate,_tile_web_ad_event
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
   set_property(TARGET tile-rescue APPEND PROPERTY LINK_DEPENDS ${pre} ${ads})
+  # The game's function names kept in the .wasm, for the browser's profiler (bench/web/frames.mjs
+  # --profile); a little larger, otherwise the same program.
+  if(TILE_WEB_PROFILING)
+    target_link_options(tile-rescue PRIVATE --profiling-funcs)
+  endif()
 endfunction()
 cmake_language(DEFER CALL tile_web_link)

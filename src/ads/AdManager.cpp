@@ -18,6 +18,9 @@ AdManager* AdManager::TryInstance() { return gManagerNode ? gManager : nullptr; 
 AdManager& AdManager::Instance() {
   if (AdManager* m = TryInstance()) return *m;
   Node* n = Engine::Current().persistent()->CreateChild("AdManager");
+  // The network's timers (loads, retries, back-off) do not stop for the game: a video that
+  // holds the game beneath leaves them running.
+  Engine::Current().KeepAwake(n);
   gManager = n->AddComponent<AdManager>();
   gManagerNode = n;
   return *gManager;

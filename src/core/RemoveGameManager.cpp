@@ -3,6 +3,7 @@
 #include "board/Piece.h"
 #include "core/PropTable.h"
 #include "data/DataManager.h"
+#include "data/GameLevels.h"
 #include "data/GameData.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -57,6 +58,7 @@ void RemoveGameManager::InitStartGame(int level) {
   level2Routine_.Stop();
   battleDecided_ = false;
   trayFilled_ = false;
+  battleWithoutPets_ = false;
   picks_.clear();
   ++Round;
   boardCleared_ = false;
@@ -64,7 +66,7 @@ void RemoveGameManager::InitStartGame(int level) {
   RemoveGamePetState = tr::RemoveGamePetState::Common;
   GameLevel = level;
   GetProp = false;
-  if (level == 1)
+  if (GameLevels::StartsGame(level))
     for (const PropRule& rule : PropRules()) this->*rule.unused = true;
 }
 

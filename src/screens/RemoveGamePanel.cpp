@@ -2,7 +2,9 @@
 
 #include "battle/RemoveGamePet.h"
 #include "core/RemoveGameManager.h"
+#include "data/GameLevels.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "screens/GameManager.h"
 #include "screens/GetPropPanel.h"
 #include "screens/HintPanel.h"
@@ -10,6 +12,7 @@
 #include "screens/RemoveGameSettingPanel.h"
 #include "screens/RemoveGameWinPanel.h"
 #include "screens/TrayWarning.h"
+#include "sound/SoundEffects.h"
 #include "vocabulary/Messages.h"
 
 namespace tr {
@@ -67,7 +70,10 @@ void RemoveGamePanel::OnInit(std::shared_ptr<PanelData> data) {
   for (const PropRule& rule : PropRules()) {
     Button* button = Bind<Button>(rule.button);
     propButtons_.push_back({&rule, button});
-    if (button) button->AddListener([this, &rule, button] { OnPropClick(rule, button); });
+    if (button) {
+      button->clickHooked = false;  // it sounds its own press
+      button->AddListener([this, &rule, button] { OnPropClick(rule, button); });
+    }
   }
   if (Setting_Button) Setting_Button->AddListener([this] { OnSettingClick(); });
 }
@@ -83,35 +89,34 @@ void RemoveGamePanel::OnOpen(std::shared_ptr<PanelData>) {
 void RemoveGamePanel::InitStartGame(int level) {
   if (Boss) Boss->enabled = true;
   if (EffectArea) EffectArea->DestroyChildren();
-  std::string bossPicture;
+  const GameLevelData& record = GameLevels::Of(level);
   auto bossRecord = std::make_shared<PieceItem>();
   auto* unit = Boss ? Boss->node()->GetComponent<RemoveGamePet>() : nullptr;
-  if (level == 1) {
+  lastMoment_.Clear();
+  if (GameLevels::StartsGame(level)) {
+    if (auto* data = GameManager::Data()) savedBossHpAtStart_ = data->LocalData.BossHp;
+    // A lost game stopped the music under its sting; the next one plays it again.
+    if (auto& music = Engine::Current().music(); !music.playing() && music.clip()) music.Play();
     GetProp = false;
     // A free prop is in hand from the start, so its badge shows; the others' once earned.
     for (auto& [rule, button] : propButtons_) {
       SetMask(button, false);
       SetBadge(*rule, button, rule->cost == PropCost::Free);
     }
-    InitPicePos();
-    InitPiectImage();
-    bossPicture = "resources://Game/Boss/Boss1";
-    bossRecord->Level = 1;
-    bossRecord->PetLevel = 2;
-  } else {
+  }
+  if (record.BossHp == BossHpSource::Saved)
     if (auto* data = GameManager::Data(); data && unit) {
       unit->Hp = data->LocalData.BossHp;
       unit->MaxHp = data->LocalData.BossMaxHp;
     }
-    InitLevel2Piece();
-    InitLevel_2_HardPiece();
-    InitLevel_2_PieceImage();
-    InitLevel_2_HardPieceImage();
-    bossPicture = "resources://Game/Boss/Boss2";
-    bossRecord->Level = 2;
-    bossRecord->PetLevel = 4;
+  if (!Deal(record.Deal)) {
+    // A table naming a deal the board does not have still gives a playable board.
+    Log::Error("level " + std::to_string(level) + ": no deal named '" + record.Deal + "'; the level-1 board is dealt");
+    Deal("Level1");
   }
-  if (Boss) Boss->sprite = loader_.LoadSprite(bossPicture);
+  bossRecord->Level = level;
+  bossRecord->PetLevel = record.BossLevel;
+  if (Boss) Boss->sprite = loader_.LoadSprite(record.Boss);
   if (unit) {
     unit->PetItem = bossRecord;
     unit->InitStartGame();
@@ -130,11 +135,17 @@ void RemoveGamePanel::BossHpChange(float bossHp) {
 }
 
 void RemoveGamePanel::OnPropClick(const PropRule& rule, Button* button) {
+  // A prop used answers with its own sound; any other press clicks as a button does.
   if (rule.cost == PropCost::RewardedVideo && !GetProp) {
+    SoundEffects::Play("click");
     Engine::Current().panels().Open<GetPropPanel>(UILevel::Common);
     return;
   }
-  if (!MayUseProp(rule, *RemoveGameManager::Instance(), GetProp)) return;
+  if (!MayUseProp(rule, *RemoveGameManager::Instance(), GetProp)) {
+    SoundEffects::Play("click");
+    return;
+  }
+  SoundEffects::Play(rule.sound);
   Engine::Current().bus().Send(RemoveGameUseProp{rule.prop});
   SetMask(button, true);
   SetBadge(rule, button, false);
@@ -149,6 +160,17 @@ void RemoveGamePanel::OpenOutcomeScreen(bool isWin, float bossDamage) {
   auto data = std::make_shared<RemoveGameOverPanelData>();
   data->BossHp = bossDamage;
   data->Reason = RemoveGameManager::Instance()->lossReason();
+  auto* gm = RemoveGameManager::Instance();
+  if (auto* screen = panels.Get<RemoveGamePanel>()) {
+    data->SavedBossHpAtStart = screen->savedBossHpAtStart_;
+    if (auto* unit = screen->Boss ? screen->Boss->node()->GetComponent<RemoveGamePet>() : nullptr)
+      data->BattleDamage = bossDamage > 0 ? unit->MaxHp - unit->Hp : 0;
+    // Called before the sweep: the tiles are still there to copy.
+    if (data->Reason == LossReason::TrayFull && gm->battleWithoutPets()) {
+      screen->lastMoment_.Freeze(screen->node());
+      data->EntranceDelay = kTrayFullPause;
+    }
+  }
   panels.Open<RemoveGameOverPanel>(UILevel::Common, data);
 }
 
