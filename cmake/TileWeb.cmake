@@ -60,7 +60,7 @@ function(tile_web_link)
     -sENVIRONMENT=web
     "SHELL:--pre-js ${pre}"
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
-    -sEXPORTED_FUNCTIONS=_main,_tile_web_state,_tile_web_locate
+    -sEXPORTED_FUNCTIONS=_main,_tile_web_state,_tile_web_locate,_tile_web_safe_area
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
   set_property(TARGET tile-rescue APPEND PROPERTY LINK_DEPENDS ${pre})
   # The game's function names kept in the .wasm, for the browser's profiler (bench/web/frames.mjs
