@@ -365,14 +365,25 @@ bool SceneRenderer::SavePng(const std::filesystem::path& file) {
     Log::Error("cannot save " + file.string() + ": " + SDL_GetError());
     return false;
   }
-  std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0) {
-    Log::Error("cannot save " + file.string() + ": " + SDL_GetError());
-    return false;
-  }
+  // Read back a strip at a time: the whole picture is never held a second time.
+  constexpr int kStrip = 32;
+  std::vector<uint8_t> strip(static_cast<size_t>(w) * 3 * kStrip);
+  int stripTop = -kStrip;
+  std::string readError;
+  auto row = [&](int y) -> const uint8_t* {
+    if (y >= stripTop + kStrip) {
+      stripTop = y;
+      const SDL_Rect rect{0, y, w, std::min(kStrip, h - y)};
+      if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGB24, strip.data(), w * 3) != 0) {
+        readError = SDL_GetError();
+        return nullptr;
+      }
+    }
+    return strip.data() + static_cast<size_t>(y - stripTop) * static_cast<size_t>(w) * 3;
+  };
   std::string error;
-  if (!WritePng(file, rgb.data(), w, h, w * 3, &error)) {
-    Log::Error("cannot save " + file.string() + ": " + error);
+  if (!WritePngRows(file, w, h, row, &error)) {
+    Log::Error("cannot save " + file.string() + ": " + (readError.empty() ? error : readError));
     return false;
   }
   return true;
