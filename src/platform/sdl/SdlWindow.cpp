@@ -148,7 +148,7 @@ void SdlWindow::DrawableSize(int* w, int* h) const {
 std::optional<Vec2> SdlWindow::ToCanvas(float px, float py) const {
   int w, h;
   DrawableSize(&w, &h);
-  const Letterbox box = Letterbox::Fit(w, h);
+  const Letterbox box = Letterbox::Fit(w, h, scene_ ? scene_->safeArea() : Insets{});
   if (!box.Inside({px, py})) return std::nullopt;
   return box.ToCanvas({px, py});
 }
