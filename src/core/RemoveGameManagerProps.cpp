@@ -9,9 +9,14 @@
 
 namespace tr {
 
-void RemoveGameManager::GetPropHandle() { GetProp = true; }
+void RemoveGameManager::GetPropHandle() {
+  GetProp = true;
+  earnedThisGame_ = true;
+  GameChanged();
+}
 
 void RemoveGameManager::UseProp(RemoveGameProp prop) {
+  GameChanged();
   switch (prop) {
     case RemoveGameProp::RemoveProp: {
       canUseRemoveProp = false;

@@ -108,7 +108,8 @@ SaveStore::Loaded SaveStore::Load(std::string_view key) const {
   return r;
 }
 
-bool SaveStore::Save(std::string_view key, const nlohmann::json& value) {
+bool SaveStore::Save(std::string_view key, const nlohmann::json& value, Durability durability) {
+  const bool durable = durable_ && durability == Durability::Durable;
   if (!ValidKey(key)) {
     Log::Error("save refused: bad key '" + std::string(key) + "'");
     return false;
@@ -128,7 +129,7 @@ bool SaveStore::Save(std::string_view key, const nlohmann::json& value) {
     return false;
   }
   std::string data = value.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
-  bool ok = WriteAll(fd, data) && (!durable_ || ::fsync(fd) == 0);
+  bool ok = WriteAll(fd, data) && (!durable || ::fsync(fd) == 0);
   int writeError = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -151,10 +152,35 @@ bool SaveStore::Save(std::string_view key, const nlohmann::json& value) {
   }
   ++changes_;
   // Make the rename itself durable.
-  int dfd = durable_ ? ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  int dfd = durable ? ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
+  }
+  return true;
+}
+
+bool SaveStore::Remove(std::string_view key) {
+  if (!ValidKey(key)) return false;
+  const auto path = PathOf(key);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    Log::Error("cannot remove the record " + path.string() + ": it is not a file");
+    return false;
+  }
+  // A link is removed itself, never what it points at.
+  if (::unlink(path.c_str()) != 0) {
+    Log::Error("cannot remove the record " + path.string() + " (" + std::strerror(errno) + ")");
+    return false;
+  }
+  ++changes_;
+  if (durable_) {
+    int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      ::fsync(dfd);
+      ::close(dfd);
+    }
   }
   return true;
 }

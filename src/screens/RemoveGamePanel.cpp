@@ -71,7 +71,10 @@ void RemoveGamePanel::OnInit(std::shared_ptr<PanelData> data) {
 }
 
 void RemoveGamePanel::OnOpen(std::shared_ptr<PanelData>) {
-  Engine::Current().bus().Send(RemoveGameStartGame{1});
+  if (data_->Resume)
+    ResumeGame(*data_->Resume);
+  else
+    Engine::Current().bus().Send(RemoveGameStartGame{1});
   auto& music = Engine::Current().music();
   music.SetClip(loader_.LoadAudio("resources://AudioClip/Quenfirth"));
   music.Play();
@@ -81,9 +84,6 @@ void RemoveGamePanel::OnOpen(std::shared_ptr<PanelData>) {
 void RemoveGamePanel::InitStartGame(int level) {
   if (Boss) Boss->enabled = true;
   if (EffectArea) EffectArea->DestroyChildren();
-  std::string bossPicture;
-  auto bossRecord = std::make_shared<PieceItem>();
-  auto* unit = Boss ? Boss->node()->GetComponent<RemoveGamePet>() : nullptr;
   if (level == 1) {
     GetProp = false;
     if (RemovePropNum) RemovePropNum->node()->SetActive(false);
@@ -92,27 +92,48 @@ void RemoveGamePanel::InitStartGame(int level) {
     SetUndoBadge(true);
     InitPicePos();
     InitPiectImage();
-    bossPicture = "resources://Game/Boss/Boss1";
-    bossRecord->Level = 1;
-    bossRecord->PetLevel = 2;
   } else {
-    if (auto* data = GameManager::Data(); data && unit) {
-      unit->Hp = data->LocalData.BossHp;
-      unit->MaxHp = data->LocalData.BossMaxHp;
-    }
+    if (auto* data = GameManager::Data(); data && Boss)
+      if (auto* unit = Boss->node()->GetComponent<RemoveGamePet>()) {
+        unit->Hp = data->LocalData.BossHp;
+        unit->MaxHp = data->LocalData.BossMaxHp;
+      }
     InitLevel2Piece();
     InitLevel_2_HardPiece();
     InitLevel_2_PieceImage();
     InitLevel_2_HardPieceImage();
-    bossPicture = "resources://Game/Boss/Boss2";
-    bossRecord->Level = 2;
-    bossRecord->PetLevel = 4;
   }
-  if (Boss) Boss->sprite = loader_.LoadSprite(bossPicture);
-  if (unit) {
+  SetUpBoss(level);
+}
+
+void RemoveGamePanel::SetUpBoss(int level) {
+  auto bossRecord = std::make_shared<PieceItem>();
+  bossRecord->Level = level == 1 ? 1 : 2;
+  bossRecord->PetLevel = level == 1 ? 2 : 4;
+  if (Boss) Boss->sprite = loader_.LoadSprite(level == 1 ? "resources://Game/Boss/Boss1" : "resources://Game/Boss/Boss2");
+  if (auto* unit = Boss ? Boss->node()->GetComponent<RemoveGamePet>() : nullptr) {
     unit->PetItem = bossRecord;
     unit->InitStartGame();
   }
+}
+
+void RemoveGamePanel::ResumeGame(const GameInProgress& game) {
+  if (Boss) Boss->enabled = true;
+  if (EffectArea) EffectArea->DestroyChildren();
+  GetProp = game.panelGetProp;
+  if (RemovePropNum) RemovePropNum->node()->SetActive(GetProp && game.canUseRemoveProp);
+  if (ShufflePropNum) ShufflePropNum->node()->SetActive(GetProp && game.canUseShuffleProp);
+  SetMask(RemoveProp, !game.canUseRemoveProp);
+  SetMask(RevocationProp, !game.canUseRevocationProp);
+  SetMask(ShuffleProp, !game.canUseShuffleProp);
+  SetUndoBadge(game.canUseRevocationProp);
+  if (game.level != 1 && Boss)
+    if (auto* unit = Boss->node()->GetComponent<RemoveGamePet>()) {
+      unit->Hp = game.bossHp;
+      unit->MaxHp = game.bossMaxHp;
+    }
+  SetUpBoss(game.level);
+  RemoveGameManager::Instance()->Restore(game);
 }
 
 void RemoveGamePanel::GetPropHandle() {

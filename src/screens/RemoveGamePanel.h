@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "board/BoardDeal.h"
+#include "core/GameInProgress.h"
 #include "platform/Panel.h"
 #include "platform/Resources.h"
 #include "platform/UI.h"
@@ -14,6 +15,8 @@ namespace tr {
 
 struct RemoveGamePanelData : PanelData {
   int32_t Level = 1;
+  // A kept game to continue instead of dealing a new one.
+  std::shared_ptr<const GameInProgress> Resume;
 };
 
 class RemoveGamePanel : public Panel<RemoveGamePanel>, public BoardDeal {
@@ -39,6 +42,8 @@ class RemoveGamePanel : public Panel<RemoveGamePanel>, public BoardDeal {
   void OnOpen(std::shared_ptr<PanelData> data) override;
 
   void InitStartGame(int level);
+  // Continues a kept game: the prop display and the boss as it stood, then the field itself.
+  void ResumeGame(const GameInProgress& game);
   void GetPropHandle();
   void BossHpChange(float bossHp);
 
@@ -50,6 +55,8 @@ class RemoveGamePanel : public Panel<RemoveGamePanel>, public BoardDeal {
   static void OpenOutcomeScreen(bool isWin, float bossDamage);
   static void SetMask(Button* prop, bool on);
   void SetUndoBadge(bool on);
+  // The boss of `level`: its picture and record, and its unit readied for the level.
+  void SetUpBoss(int level);
 
   std::shared_ptr<RemoveGamePanelData> data_;
   ResLoader loader_;
