@@ -11,15 +11,18 @@
 #include <sstream>
 
 #include "ads/AdMob.h"
+#include "app/BrowserAds.h"
 #include "app/GameApp.h"
 #include "app/StateDump.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SaveStore.h"
 #include "platform/ScriptRunner.h"
+#include "platform/WarmUp.h"
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlWindow.h"
+#include "screens/WarmUpPlan.h"
 
 // What the page is told (web/module.js and web/page.js define the receivers).
 EM_JS(void, tile_web_saves_changed, (), { if (Module['syncSaves']) Module['syncSaves'](); });
@@ -31,6 +34,9 @@ namespace tr {
 namespace {
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kMaxStepsPerFrame = 6;  // after a stall (a hidden tab), catch up at most 0.1 s
+// A pass that has taken less than this goes on with the work done ahead (WarmUp.h) until it has;
+// a phone four times slower than this machine still keeps well inside its frame.
+constexpr auto kWarmUpBudget = std::chrono::microseconds(2500);
 
 // A digest of the save folder (names and bytes of its files): when it changes, a save was made
 // and is written through to the browser's storage. The folder is in memory and holds a few
@@ -59,6 +65,7 @@ struct BrowserRun {
   sdl::SdlWindow window;
   std::unique_ptr<AudioDevice> audio;
   ScriptRunner runner;  // answers the page's state() as a script's `state` line
+  WarmUp warmUp;        // what the game's moments need, made in the frames' spare time
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   double pending = 0;
   uint64_t savedDigest = 0;
@@ -90,12 +97,15 @@ void Close(BrowserRun& run) {
 }
 
 void Pass() {
+  const auto passStart = std::chrono::steady_clock::now();
   BrowserRun& run = *gRun;
   Engine& engine = *run.engine;
   if (!run.window.Poll(engine.input()) || engine.quitRequested()) {
     Close(run);
     return;
   }
+  // The ad network's callbacks since the last pass, before the game steps (an ad's hold first).
+  DeliverBrowserAdEvents();
   // A hidden page or a window without focus: time stands still, as on the desktop.
   engine.SetPaused(run.window.minimized() || !run.window.focused());
   const auto now = std::chrono::steady_clock::now();
@@ -116,6 +126,10 @@ void Pass() {
     if (!run.drawn) {
       run.drawn = true;
       tile_web_first_frame();
+      BrowserAdsFirstFrame();
+    } else if (!run.warmUp.done()) {
+      const auto deadline = passStart + kWarmUpBudget;
+      if (std::chrono::steady_clock::now() < deadline) run.warmUp.RunUntil(deadline);
     }
   }
   WriteThroughSaves(run);
@@ -136,8 +150,10 @@ int RunInBrowser(std::unique_ptr<Engine> engine, const Options&) {
   run.audio = sdl::OpenAudioDevice();
   run.engine->SetAudioDevice(run.audio.get());
   AdMob::SetDensityProvider([] { return gRun->window.Dpi(); });
+  InstallBrowserAds();
   BootGame(*run.engine);
   AddGameCommands(run.runner);
+  PlanWarmUp(run.warmUp, run.window.renderer());
   // What was read from the storage is what is there already.
   run.savedDigest = FolderDigest(run.engine->saves().dir());
   run.seenChanges = SaveStore::Changes();

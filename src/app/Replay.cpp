@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/Engine.h"
+#include "platform/FileWrite.h"
 #include "platform/Input.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
@@ -74,7 +75,12 @@ bool Recorder::Finish(std::string* error) {
     out_.close();
     if (!out_) failed_ = true;
   }
-  if (failed_) *error = "writing the recording '" + file_ + "' failed (is the disk full?); the file is incomplete";
+  if (failed_) {
+    // Half a recording would replay as a different run: better none.
+    const bool removed = RemoveIfPlainFile(file_);
+    *error = "writing the recording '" + file_ + "' failed (is the disk full?); " +
+             (removed ? "the incomplete file is removed" : "the file is incomplete");
+  }
   return !failed_;
 }
 

@@ -6,16 +6,19 @@
 #include <set>
 #include <tuple>
 
+#include "core/PropTable.h"
+#include "data/GameLevels.h"
+
 namespace tr {
 
 namespace {
 
 using nlohmann::json;
 
-// What the deals of the two levels can produce (BoardDeal): level 1 is 18 tiles of pictures
-// 0..17 on a 3 x 3 grid in layers 1 and 2; level 2 a pile of pictures 0..15 on layers 0..20
-// (20 layers and the top-up above them) within x -3..3, y -2..2, of at most 332 tiles, and two
-// stacks of twelve.
+// What the two deals can produce (BoardDeal): "Level1" is 18 tiles of pictures 0..17 on a 3 x 3
+// grid in layers 1 and 2; "Level2" a pile of pictures 0..15 on layers 0..20 (20 layers and the
+// top-up above them) within x -3..3, y -2..2, of at most 332 tiles, and two stacks of twelve.
+// A level's record (GameLevels) names its deal.
 constexpr int kLevel1Tiles = 18;
 constexpr int kLevel2MaxPile = 332;
 constexpr int kStackHeight = 12;
@@ -108,10 +111,13 @@ class Reader {
   std::string* error_;
 };
 
+// The deal of a level, as the game screen runs it (a name it does not know deals "Level1").
 struct Rules {
   int level;
-  bool Allows(PieceType t) const { return level == 1 ? t == PieceType::Level_1 : t != PieceType::Level_1; }
-  int MaxPicture() const { return level == 1 ? 17 : 15; }
+  bool small;  // the "Level1" deal
+  explicit Rules(int level) : level(level), small(GameLevels::Of(level).Deal != "Level2") {}
+  bool Allows(PieceType t) const { return small ? t == PieceType::Level_1 : t != PieceType::Level_1; }
+  int MaxPicture() const { return small ? 17 : 15; }
 };
 
 bool ReadTile(Reader& r, const json& v, const std::string& where, const Rules& rules, GameInProgress::Tile& t) {
@@ -162,7 +168,7 @@ bool IsStack(PieceType t) { return t == PieceType::Level_2_LeftHard || t == Piec
 bool IsBoard(PieceType t) { return !IsStack(t); }
 
 // The checks across fields: what the rules could have produced.
-bool CheckWhole(Reader& r, const GameInProgress& g) {
+bool CheckWhole(Reader& r, const GameInProgress& g, const Rules& rules) {
   using Tile = GameInProgress::Tile;
   std::vector<const Tile*> inPlay;  // tiles still to be matched: board, stacks, tray, holding row
   for (auto* list : {&g.board, &g.hard, &g.tray})
@@ -212,10 +218,10 @@ bool CheckWhole(Reader& r, const GameInProgress& g) {
   int64_t stackTiles = 0;
   for (auto* t : inPlay) stackTiles += IsStack(t->PieceType) ? 1 : 0;
   for (auto& h : g.held) stackTiles += h.at == GameInProgress::HeldAt::Gone && IsStack(h.tile.PieceType) ? 1 : 0;
-  if (g.level == 1 && tiles != kLevel1Tiles)
-    return r.Fail("level 1 deals " + std::to_string(kLevel1Tiles) + " tiles, the record accounts for " + std::to_string(tiles));
-  if (g.level == 2 && (tiles > kLevel2MaxPile + 2 * kStackHeight || stackTiles > 2 * kStackHeight))
-    return r.Fail("more tiles than level 2 deals");
+  if (rules.small && tiles != kLevel1Tiles)
+    return r.Fail("the level's deal lays " + std::to_string(kLevel1Tiles) + " tiles, the record accounts for " + std::to_string(tiles));
+  if (!rules.small && (tiles > kLevel2MaxPile + 2 * kStackHeight || stackTiles > 2 * kStackHeight))
+    return r.Fail("more tiles than the level's deal lays");
 
   // The phase: a puzzle goes on only with room in the tray and tiles left; a battle is kept only
   // with someone to fight it; a cleared board leaves nothing; a full tray is seven.
@@ -234,9 +240,12 @@ bool CheckWhole(Reader& r, const GameInProgress& g) {
 
   // The props: the remove and shuffle props are used only once earned; the holding row is filled
   // only by the remove prop; the core's flag for this level implies the screen's.
-  if (!g.panelGetProp && (!g.canUseRemoveProp || !g.canUseShuffleProp)) return r.Fail("a prop used that was never earned");
+  for (const PropRule& rule : PropRules())
+    if (rule.cost == PropCost::RewardedVideo && !g.panelGetProp && !g.unused.at(std::string(rule.flag)))
+      return r.Fail("a prop used that was never earned");
   if (g.getProp && !g.panelGetProp) return r.Fail("the props are earned in the core but not on the screen");
-  if (!g.held.empty() && g.canUseRemoveProp) return r.Fail("a holding row without the remove prop used");
+  if (const PropRule* remove = FindPropRule(RemoveGameProp::RemoveProp); remove && !g.held.empty() && g.unused.at(std::string(remove->flag)))
+    return r.Fail("a holding row without the remove prop used");
 
   // The undo order names each tray slot once; a tile tapped back names its slot once.
   if (g.pickOrder.size() != g.tray.size()) return r.Fail("'PickOrder' does not list every tray slot");
@@ -252,9 +261,11 @@ bool CheckWhole(Reader& r, const GameInProgress& g) {
       backFromRow[h.slot] = true;
     }
 
-  // The boss: full until its battle on level 1 (its own hit points); on level 2 the saved ones.
+  // The boss: a boss of its own hit points is whole until its battle; the saved boss has the
+  // saved ones (the loader compares them with the save).
   if (!(g.bossHp > 0) || g.bossHp > g.bossMaxHp) return r.Fail("the boss's hit points are out of range");
-  if (g.level == 1 && g.bossHp != g.bossMaxHp) return r.Fail("the level-1 boss is not whole before its battle");
+  if (GameLevels::Of(g.level).BossHp == BossHpSource::Fresh && g.bossHp != g.bossMaxHp)
+    return r.Fail("the level's boss is not whole before its battle");
   return true;
 }
 
@@ -276,6 +287,10 @@ json EncodeGameInProgress(const GameInProgress& g) {
   for (auto& p : g.pets) pets.push_back({{"Image_Type", p.Image_Type}, {"PetLevel", p.PetLevel}, {"x", p.x}, {"y", p.y}});
   json random = json::array();
   for (uint64_t s : g.random) random.push_back(Hex(s));
+  json props = json::object();
+  for (auto& [flag, unused] : g.unused) props[flag] = unused;
+  props["GetProp"] = g.getProp;
+  props["PanelGetProp"] = g.panelGetProp;
   return json{{"Version", GameInProgress::kVersion},
               {"Princess", g.princess},
               {"Level", g.level},
@@ -289,12 +304,7 @@ json EncodeGameInProgress(const GameInProgress& g) {
               {"PickOrder", g.pickOrder},
               {"Pets", std::move(pets)},
               {"Summons", g.summons},
-              {"Props",
-               {{"canUseRemoveProp", g.canUseRemoveProp},
-                {"canUseRevocationProp", g.canUseRevocationProp},
-                {"canUseShuffleProp", g.canUseShuffleProp},
-                {"GetProp", g.getProp},
-                {"PanelGetProp", g.panelGetProp}}},
+              {"Props", std::move(props)},
               {"Boss", {{"Hp", g.bossHp}, {"MaxHp", g.bossMaxHp}}},
               {"Random", std::move(random)}};
 }
@@ -317,7 +327,8 @@ std::optional<GameInProgress> DecodeGameInProgress(const json& v, std::string* e
     r.Fail("it is of version " + std::to_string(version) + ", this game reads version " + std::to_string(GameInProgress::kVersion));
     return fail();
   }
-  if (!r.Int(v, "Princess", "", 0, 4, g.princess) || !r.Int(v, "Level", "", 1, 2, g.level)) return fail();
+  const int32_t levels = static_cast<int32_t>(GameLevels::All().size());
+  if (!r.Int(v, "Princess", "", 0, 4, g.princess) || !r.Int(v, "Level", "", 1, levels, g.level)) return fail();
   const json* phase = r.Field(v, "Phase", "");
   if (!phase) return fail();
   if (*phase != "Puzzle" && *phase != "Battle") {
@@ -407,11 +418,11 @@ std::optional<GameInProgress> DecodeGameInProgress(const json& v, std::string* e
     r.Fail("'Props' is not an object");
     return fail();
   }
-  if (!r.Bool(*props, "canUseRemoveProp", "Props: ", g.canUseRemoveProp) ||
-      !r.Bool(*props, "canUseRevocationProp", "Props: ", g.canUseRevocationProp) ||
-      !r.Bool(*props, "canUseShuffleProp", "Props: ", g.canUseShuffleProp) || !r.Bool(*props, "GetProp", "Props: ", g.getProp) ||
-      !r.Bool(*props, "PanelGetProp", "Props: ", g.panelGetProp))
-    return fail();
+  for (const PropRule& rule : PropRules()) {
+    const std::string flag(rule.flag);
+    if (!r.Bool(*props, flag.c_str(), "Props: ", g.unused[flag])) return fail();
+  }
+  if (!r.Bool(*props, "GetProp", "Props: ", g.getProp) || !r.Bool(*props, "PanelGetProp", "Props: ", g.panelGetProp)) return fail();
   const json* boss = r.Field(v, "Boss", "");
   if (!boss) return fail();
   if (!boss->is_object()) {
@@ -440,7 +451,7 @@ std::optional<GameInProgress> DecodeGameInProgress(const json& v, std::string* e
     r.Fail("'Random' is all zeros, a state the random source never has");
     return fail();
   }
-  if (!CheckWhole(r, g)) return fail();
+  if (!CheckWhole(r, g, rules)) return fail();
   return g;
 }
 

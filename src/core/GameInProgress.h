@@ -17,7 +17,7 @@
 //    "Pets": [{"Image_Type": 4, "PetLevel": 1, "x": -210.5, "y": 31.25}],
 //    "Summons": [7],
 //    "Props": {"canUseRemoveProp": true, "canUseRevocationProp": true, "canUseShuffleProp": true,
-//              "GetProp": false, "PanelGetProp": false},
+//              "GetProp": false, "PanelGetProp": false},     (one flag a prop, by its row's name)
 //    "Boss": {"Hp": 36, "MaxHp": 36},
 //    "Random": ["9e3779b97f4a7c15", "...", "...", "..."]}
 //
@@ -29,6 +29,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -64,7 +65,7 @@ struct GameInProgress {
   };
 
   int32_t princess = 0;  // the RemoveGamePrincess the game is played for
-  int32_t level = 1;
+  int32_t level = 1;     // the GameLevels record in play
   bool battle = false;  // kept as its battle began: comes back to that battle's start
   bool passLevel = false;
   bool trayFilled = false;
@@ -73,7 +74,8 @@ struct GameInProgress {
   std::vector<size_t> pickOrder;  // tray slots, oldest pick first
   std::vector<Pet> pets;
   std::vector<int32_t> summons;  // pictures of triples whose pet was still on its way
-  bool canUseRemoveProp = true, canUseRevocationProp = true, canUseShuffleProp = true;
+  // Whether each prop (its row of core/PropTable.h, by the row's flag name) is still unused.
+  std::map<std::string, bool> unused;
   bool getProp = false;       // the game core's flag (cleared at each level)
   bool panelGetProp = false;  // the game screen's flag (kept into level 2)
   float bossHp = 0, bossMaxHp = 0;

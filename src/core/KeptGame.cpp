@@ -1,5 +1,6 @@
 #include "core/KeptGame.h"
 
+#include "data/GameLevels.h"
 #include "data/LocalData.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -11,7 +12,7 @@ namespace {
 // or for a level-2 boss the save no longer has, belongs to a progress that is gone.
 std::string Mismatch(const GameInProgress& game, const LocalData& progress) {
   if (game.princess != static_cast<int32_t>(progress.CurrentPrinvess)) return "it was played for another princess";
-  if (game.level == 2 && (game.bossHp != progress.BossHp || game.bossMaxHp != progress.BossMaxHp))
+  if (GameLevels::Of(game.level).BossHp == BossHpSource::Saved && (game.bossHp != progress.BossHp || game.bossMaxHp != progress.BossMaxHp))
     return "its boss's hit points are not the saved ones";
   return "";
 }

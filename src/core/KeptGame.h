@@ -14,7 +14,7 @@ namespace KeptGame {
 inline constexpr const char* kKey = "GameInProgress";
 
 // The kept game, when there is one that can be used whole with this progress (the same princess;
-// on level 2 the boss's saved hit points). One that cannot is moved aside like a bad save
+// on a level whose boss is the saved one, the saved hit points). One that cannot is moved aside like a bad save
 // ("GameInProgress.json.bad-N"), with a log line saying why, and nothing is returned: the game
 // starts afresh.
 std::optional<GameInProgress> Load(const LocalData& progress);

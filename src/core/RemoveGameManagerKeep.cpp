@@ -7,6 +7,7 @@
 #include "battle/RemoveGamePet.h"
 #include "board/Piece.h"
 #include "core/KeptGame.h"
+#include "core/PropTable.h"
 #include "core/RemoveGameManager.h"
 #include "data/DataManager.h"
 #include "data/GameData.h"
@@ -28,7 +29,7 @@ PieceItemPtr RemoveGameManager::RecordOf(const GameInProgress::Tile& t, bool can
   r->z = t.z;
   r->PieceType = t.PieceType;
   r->Image_Type = t.Image_Type;
-  r->Level = GameLevel;
+  r->Level = t.PieceType == PieceType::Level_1 ? 1 : 2;  // as the deals make them
   r->CanOnClick = canOnClick;
   return r;
 }
@@ -81,9 +82,7 @@ GameInProgress RemoveGameManager::Snapshot() const {
     g.pets.push_back(p);
   }
   for (auto& r : pendingSummons_) g.summons.push_back(r->Image_Type);
-  g.canUseRemoveProp = canUseRemoveProp;
-  g.canUseRevocationProp = canUseRevocationProp;
-  g.canUseShuffleProp = canUseShuffleProp;
+  for (const PropRule& rule : PropRules()) g.unused[std::string(rule.flag)] = this->*rule.unused;
   g.getProp = GetProp;
   g.panelGetProp = earnedThisGame_;
   if (Node* b = Boss.get())
@@ -137,9 +136,10 @@ void RemoveGameManager::Restore(const GameInProgress& g) {
   GameLevel = g.level;
   GetProp = g.getProp;
   earnedThisGame_ = g.panelGetProp;
-  canUseRemoveProp = g.canUseRemoveProp;
-  canUseRevocationProp = g.canUseRevocationProp;
-  canUseShuffleProp = g.canUseShuffleProp;
+  for (const PropRule& rule : PropRules()) {
+    auto it = g.unused.find(std::string(rule.flag));
+    this->*rule.unused = it == g.unused.end() || it->second;
+  }
   // The draws go on from where the kept game stood: the pets still to come, the battle, the
   // next level's deal come out the same at every return to it.
   Engine::Current().random().SetState(g.random);

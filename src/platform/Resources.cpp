@@ -45,49 +45,61 @@ Vec3 ReadVec3(const nlohmann::json& v, Vec3 fallback) {
   return fallback;
 }
 
+// The member `key` of an object, or null. (A const json's operator[] makes a std::string of the
+// key on every look-up; find compares in place, and layouts are read for every node made.)
+const nlohmann::json* Member(const nlohmann::json& j, std::string_view key) {
+  auto it = j.find(key);
+  return it == j.end() ? nullptr : &*it;
+}
+
 std::unique_ptr<Node> Build(const nlohmann::json& j, int depth, size_t& count) {
   if (!j.is_object() || depth > kMaxDepth || ++count > kMaxNodes) return nullptr;
-  auto node = std::make_unique<Node>(j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "Node");
-  if (j.contains("active") && j["active"].is_boolean()) node->SetActive(j["active"].get<bool>());
+  const nlohmann::json* name = Member(j, "name");
+  auto node = std::make_unique<Node>(name && name->is_string() ? name->get<std::string>() : "Node");
+  if (const auto* active = Member(j, "active"); active && active->is_boolean()) node->SetActive(active->get<bool>());
   RectTransform& r = node->rect;
   // (json::value would throw on a "stretch" that is not a boolean.)
-  if (j.contains("stretch") && j["stretch"].is_boolean() && j["stretch"].get<bool>()) {
+  if (const auto* stretch = Member(j, "stretch"); stretch && stretch->is_boolean() && stretch->get<bool>()) {
     r.anchorMin = {0, 0};
     r.anchorMax = {1, 1};
     r.sizeDelta = {0, 0};
   }
-  if (j.contains("rect") && j["rect"].is_object()) {
-    const auto& rj = j["rect"];
-    if (rj.contains("anchorMin")) r.anchorMin = ReadVec2(rj["anchorMin"], r.anchorMin);
-    if (rj.contains("anchorMax")) r.anchorMax = ReadVec2(rj["anchorMax"], r.anchorMax);
-    if (rj.contains("pivot")) r.pivot = ReadVec2(rj["pivot"], r.pivot);
-    if (rj.contains("size")) r.sizeDelta = ReadVec2(rj["size"], r.sizeDelta);
-    if (rj.contains("pos")) r.anchoredPosition = ReadVec2(rj["pos"], r.anchoredPosition);
-    if (rj.contains("rot")) r.localEulerAngles = ReadVec3(rj["rot"], r.localEulerAngles);
-    if (rj.contains("scale")) r.localScale = ReadVec3(rj["scale"], r.localScale);
+  if (const auto* rj = Member(j, "rect"); rj && rj->is_object()) {
+    if (const auto* v = Member(*rj, "anchorMin")) r.anchorMin = ReadVec2(*v, r.anchorMin);
+    if (const auto* v = Member(*rj, "anchorMax")) r.anchorMax = ReadVec2(*v, r.anchorMax);
+    if (const auto* v = Member(*rj, "pivot")) r.pivot = ReadVec2(*v, r.pivot);
+    if (const auto* v = Member(*rj, "size")) r.sizeDelta = ReadVec2(*v, r.sizeDelta);
+    if (const auto* v = Member(*rj, "pos")) r.anchoredPosition = ReadVec2(*v, r.anchoredPosition);
+    if (const auto* v = Member(*rj, "rot")) r.localEulerAngles = ReadVec3(*v, r.localEulerAngles);
+    if (const auto* v = Member(*rj, "scale")) r.localScale = ReadVec3(*v, r.localScale);
   }
-  if (j.contains("components") && j["components"].is_array()) {
-    const auto& list = j["components"];
+  if (const auto* components = Member(j, "components"); components && components->is_array()) {
+    const auto& list = *components;
     if (list.size() > kMaxComponents)
       Log::Error("layout node '" + node->name + "' lists " + std::to_string(list.size()) + " components; only the first " +
                  std::to_string(kMaxComponents) + " are read");
     for (size_t i = 0; i < list.size() && i < kMaxComponents; ++i) {
       const auto& cj = list[i];
-      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) continue;
-      std::string type = cj["type"].get<std::string>();
+      const nlohmann::json* typeField = cj.is_object() ? Member(cj, "type") : nullptr;
+      if (!typeField || !typeField->is_string()) continue;
+      const std::string& type = typeField->get_ref<const std::string&>();
       Component* c = node->AddComponentByName(type);
       if (!c) {
         Log::Warning("layout node '" + node->name + "': unknown component type '" + type + "'");
         continue;
       }
       // Keys come sorted; "alpha" must land after "color", which would reset it.
-      for (auto& [key, value] : cj.items())
-        if (key != "type" && key != "alpha") c->SetProperty(key, value);
-      if (cj.contains("alpha")) c->SetProperty("alpha", cj["alpha"]);
+      const nlohmann::json* alpha = nullptr;
+      for (auto it = cj.begin(); it != cj.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "alpha") alpha = &*it;
+        else if (key != "type") c->SetProperty(key, *it);
+      }
+      if (alpha) c->SetProperty("alpha", *alpha);
     }
   }
-  if (j.contains("children") && j["children"].is_array()) {
-    for (const auto& cj : j["children"]) {
+  if (const auto* children = Member(j, "children"); children && children->is_array()) {
+    for (const auto& cj : *children) {
       auto child = Build(cj, depth + 1, count);
       if (child) node->AddChild(std::move(child));
     }

@@ -2,6 +2,7 @@
 
 #include "ads/GameAdHelper.h"
 #include "core/KeptGame.h"
+#include "data/GameLevels.h"
 #include "data/StaticDataManager.h"
 #include "platform/Engine.h"
 #include "screens/DesktopControls.h"
@@ -40,6 +41,7 @@ void GameManager::Awake() {
   DataManager = tr::DataManager();
   Engine::Current().resources().Init();
   StaticDataManager::InitData();
+  GameLevels::Load();
   node()->AddComponent<SoundEffects>()->Awake();
   node()->AddComponent<DesktopControls>();
 }

@@ -38,6 +38,8 @@ class HitFeedback : public Component {
     float total = 0;
   };
   std::vector<Latest> latest_;
+  // An offset near `at` where a new number of this text and size covers no standing number.
+  Vec2 FreeOffset(Vec2 at, const std::string& text, float size);
   unsigned hits_ = 0;  // picks the next number's offset
 };
 

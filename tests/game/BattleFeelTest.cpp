@@ -171,6 +171,40 @@ TEST_F(BattleFeelTest, HitFlashesTheUnitRaisesItsNumberAndShakesTheBoss) {
   EXPECT_EQ(label->text, "0 / 36");
 }
 
+TEST_F(BattleFeelTest, DamageNumbersNeverRunTogether) {
+  StartGame();
+  BattleWithOnePet();
+  Node* pet = gm()->PetObjList[0].get();
+  Run("frames 2");
+  // Half a text's width (digits of DejaVu Sans Bold, at least 0.6 of the size, at its scale now).
+  auto halfWidth = [](Node* n) {
+    auto* t = n->GetComponent<Text>();
+    return 0.6f * t->fontSize * static_cast<float>(t->text.size()) * std::fabs(n->rect.localScale.x) / 2;
+  };
+  // A steady fire on the boss, each hit past the add-up time, and the pet hit meanwhile; looked
+  // at every frame: no two numbers closer than a small gap on the same line ("-3-1").
+  int runTogether = 0;
+  std::string example;
+  for (int k = 0; k < 12; ++k) {
+    HitBoss(3 + k % 2);
+    if (k % 3 == 0) engine().bus().Send(RemoveGameGetAttack{pet, 0.5f});
+    for (int f = 0; f < 18; ++f) {
+      Run("frames 1");
+      auto numbers = Numbers();
+      for (size_t i = 0; i < numbers.size(); ++i)
+        for (size_t j = i + 1; j < numbers.size(); ++j) {
+          const Vec2 a = numbers[i]->WorldPosition(), b = numbers[j]->WorldPosition();
+          const float gap = 6;
+          if (std::fabs(a.x - b.x) < halfWidth(numbers[i]) + halfWidth(numbers[j]) + gap && std::fabs(a.y - b.y) < 26) {
+            ++runTogether;
+            example = numbers[i]->GetComponent<Text>()->text + numbers[j]->GetComponent<Text>()->text + " at " + std::to_string(a.x) + "," + std::to_string(a.y) + " / " + std::to_string(b.x) + "," + std::to_string(b.y) + " k" + std::to_string(k) + " f" + std::to_string(f);
+          }
+        }
+    }
+  }
+  EXPECT_EQ(runTogether, 0) << "frames with two numbers read as one, such as " << example;
+}
+
 TEST_F(BattleFeelTest, BossDefeatedShowSpansTheChangeToLevelTwoWhichKeepsItsHalfSecond) {
   StartGame();
   BattleWithOnePet();

@@ -68,6 +68,8 @@ class SdlWindow {
   // Dots per inch of the window's display; 160 when the system does not say.
   float Dpi() const;
   void ToggleFullscreen();
+  // Back from the task bar and to the front, where the window manager lets a program do that.
+  void Raise();
   bool fullscreen() const;
   WindowGeometry geometry() const;
   void SetGeometry(const WindowGeometry& g);
