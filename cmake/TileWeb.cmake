@@ -63,7 +63,7 @@ function(tile_web_link)
     "SHELL:--pre-js ${pre}"
     "SHELL:--pre-js ${ads}"
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
-    -sEXPORTED_FUNCTIONS=_main,_tile_web_state,_tile_web_locate,_tile_web_ad_event
+    -sEXPORTED_FUNCTIONS=_main,_tile_web_state,_tile_web_locate,_tile_web_ad_event,_tile_web_safe_area
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
   set_property(TARGET tile-rescue APPEND PROPERTY LINK_DEPENDS ${pre} ${ads})
   # The game's function names kept in the .wasm, for the browser's profiler (bench/web/frames.mjs

@@ -85,6 +85,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix='screenshots-')
     o = lambda name: os.path.join(out, name)
+    # A crop leaves its pieces beside its frames: crops of kept pictures are cut from copies.
+    copy = lambda path: shutil.copy(path, os.path.join(tmp, 'copy-' + os.path.basename(path)))
     try:
         # A first run: the main screen, its settings, the hint, a level-1 game.
         g = Game(exe, 3, save_dir(tmp, 'first', hint_shown=False))
@@ -103,18 +105,18 @@ def main():
         # The pick: the tile lifts and flies, and lands with a bounce.
         g.cmd('tap-piece board %d' % free(s))
         pick = shots(g, tmp, 'pick', [0, 4, 8, 12, 12, 14, 8])
-        crop_strip(pick, o('feel-1-pick.png'), '720x267+0+800')
+        crop_strip(pick, o('feel-1-pick.png'), '720x420+0+760')
         # A covered tile: the wiggle and the blush.
         g.cmd('tap-piece board %d' % free(g.state(), covered=True))
         blocked = shots(g, tmp, 'blocked', [0, 3, 3, 3, 3, 6])
-        crop_strip(blocked, o('feel-1-blocked.png'), '240x160+240+440')
+        crop_strip(blocked, o('feel-1-blocked.png'), '640x500+40+380')
         pick_distinct(g, 2)
         shoot(g, o('04-level1-in-progress.png'))
         phone(o('04-level1-in-progress.png'), 'phone-level1.png')
         g.cmd('key escape')
         g.cmd('frames 20')
         shoot(g, o('05-settings-from-game.png'))
-        crop_strip([o('05-settings-from-game.png')], o('feel-8-settings.png'), '720x427+0+300')
+        crop_strip([copy(o('05-settings-from-game.png'))], o('feel-8-settings.png'), '720x427+0+300')
         g.cmd('key escape')
         g.cmd('frames 2')
         # The undo badge, then the undo.
@@ -146,7 +148,7 @@ def main():
         g.cmd('frames 20')
         shoot(g, o('06-level-up-effect.png'))
         wait_for(g, lambda s: s['gameLevel'] == 2 and s['phase'] == 'Common')
-        g.cmd('wait 0.6')
+        g.cmd('wait 2.5')  # the "Boss defeated!" banner has gone
         shoot(g, o('08-level2-fresh-board.png'))
         phone(o('08-level2-fresh-board.png'), 'phone-level2.png')
         g.cmd('tap RemoveGamePanel/RemoveProp')
@@ -166,10 +168,10 @@ def main():
         # The tray filling before any pet of this level: the warning from 6 of 7, "Tray full!",
         # the last tile landing, then the game-over screen coming in with its reason.
         pick_distinct(g, 6)
-        crop_strip(shots(g, tmp, 'warn', [0, 10, 10, 10, 10, 10]), o('feel-3-warning.png'), '720x120+0+870')
+        crop_strip(shots(g, tmp, 'warn', [0, 10, 10, 10, 10, 10]), o('feel-3-warning.png'), '720x130+0+1045')
         g.cmd('tap-piece board %d' % no_triple(g.state()))
         full = shots(g, tmp, 'full', [2, 8, 10, 20, 20, 30])
-        crop_strip(full, o('feel-3-tray-full.png'), '720x306+0+780')
+        crop_strip(full, o('feel-3-tray-full.png'), '720x300+0+880')
         g.cmd('wait 1')
         crop_strip(shots(g, tmp, 'reason', [0]), o('feel-3-loss-reason.png'), '720x427+0+300')
         g.close()
@@ -221,8 +223,8 @@ def main():
             g.cmd('tap RemoveGameWinPanel/ReturnMain_Button')
             g.cmd('frames 30')
             shoot(g, o('17-main-screen-one-princess-free.png'))
-            crop_strip([o('17-main-screen-one-princess-free.png')], tmp + '/portraits-after.png', '240x187+0+1093')
-            crop_strip([o('01-main-screen.png')], tmp + '/portraits-before.png', '240x187+0+1093')
+            crop_strip([copy(o('17-main-screen-one-princess-free.png'))], tmp + '/portraits-after.png', '720x400+0+430')
+            crop_strip([copy(o('01-main-screen.png'))], tmp + '/portraits-before.png', '720x400+0+430')
             subprocess.run(['convert', tmp + '/portraits-before.png', tmp + '/portraits-after.png', '+append',
                             '-strip', 'PNG8:' + o('feel-8-portraits-padlock-before-after.png')], check=True)
         else:
@@ -234,7 +236,7 @@ def main():
                  'ChallengeNum': {'0': 3, '1': 5, '2': 2, '3': 7}, 'BossHp': 650, 'BossMaxHp': 650, 'IsOpenMusic': True}
         g = Game(exe, 3, save_dir(tmp, 'free', local=local))
         g.cmd('frames 30')
-        crop_strip(shots(g, tmp, 'free', [0]), o('feel-7-free-play.png'), '480x427+120+853')
+        strip(shots(g, tmp, 'free', [0]), o('feel-7-free-play.png'), width=480)
         g.close()
 
         subprocess.run(['convert', tmp + '/undo-a.png', tmp + '/undo-b.png', '+append', '-strip',

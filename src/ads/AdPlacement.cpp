@@ -41,7 +41,7 @@ void AdPlacement::OnInit() {
   client_->LoadScript({config_.client, config_.test});
   adplacement::AdConfigOptions options;
   options.preloadAdBreaks = true;
-  options.sound = true;
+  options.sound = soundOn_;
   options.onReady = [this, life = std::weak_ptr<char>(life_)] {
     if (!life.expired()) OnApiReady();
   };
@@ -71,7 +71,9 @@ void AdPlacement::OnRewardInterstitial(AdEarnedRewardCallback) {}
 // --- sound: the API is told when the game's sound goes on or off; it has no volume
 
 void AdPlacement::SetMuted(bool muted) {
-  if (!client_) return;
+  if (!client_ || soundOn_ == !muted) return;  // told only when it changes
+  soundOn_ = !muted;
+  if (!initialised_) return;  // the first adConfig (with the preload) will carry it
   adplacement::AdConfigOptions options;
   options.sound = !muted;
   client_->AdConfig(std::move(options));
@@ -89,7 +91,9 @@ AdPlacement::Placement* AdPlacement::Current(Kind kind, int id) {
 void AdPlacement::Place(Kind kind) {
   const bool reward = kind == Kind::Reward;
   const int id = ++nextId_;
-  (reward ? reward_ : next_) = Placement{id};
+  auto& slot = reward ? reward_ : next_;
+  slot.emplace();
+  slot->id = id;
   std::weak_ptr<char> life = life_;
   // Every callback finds its placement by id: one that has ended (or a unit that is gone) hears nothing.
   auto bind = [this, life, kind, id](void (AdPlacement::*handler)(Kind, int)) {

@@ -98,6 +98,7 @@ class AdPlacement : public AdItem {
   bool interstitialWanted_ = false;  // a load waits for the API to be ready
   bool videoWaiting_ = false;        // a video load waits for the interstitial placement to end
   bool holding_ = false;
+  bool soundOn_ = true;  // what the API was last told (adConfig sound)
   int nextId_ = 0;
   std::optional<Placement> reward_;
   std::optional<Placement> next_;

@@ -42,6 +42,10 @@ void GameAdHelper::ShowInterstitialBetweenGames() {
   if (AdManager* manager = Manager()) manager->ShowInterstitialBetweenGames();
 }
 
+void GameAdHelper::SetMuted(bool muted) {
+  if (AdManager* manager = Manager()) manager->SetMuted(muted);
+}
+
 void GameAdHelper::ShowBanner() {
   if (AdManager* manager = Manager()) manager->ShowBanner();
 }

@@ -19,6 +19,8 @@ class GameAdHelper {
   // A natural break between games (a result screen's buttons): the browser's network may show
   // an interstitial there (a `next` placement); the rules' network shows none.
   static void ShowInterstitialBetweenGames();
+  // Whether the game is silent (music and sound effects both off): the network's ads follow it.
+  static void SetMuted(bool muted);
   static void ShowRewardInterstitialAd(AdEarnedRewardCallback cb);
   // callBack runs once the player has earned the reward; never when no video is loaded now.
   static void ShowRewardVideo(AdRewardVideoCallback callBack);

@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -19,9 +20,11 @@
 #include "platform/Log.h"
 #include "platform/SaveStore.h"
 #include "platform/ScriptRunner.h"
+#include "platform/UI.h"
 #include "platform/WarmUp.h"
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/SdlAudioDevice.h"
+#include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlWindow.h"
 #include "screens/WarmUpPlan.h"
 
@@ -44,9 +47,11 @@ namespace tr {
 namespace {
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kMaxStepsPerFrame = 6;  // after a stall (a hidden tab), catch up at most 0.1 s
-// A pass that has taken less than this goes on with the work done ahead (WarmUp.h) until it has;
-// a phone four times slower than this machine still keeps well inside its frame.
-constexpr auto kWarmUpBudget = std::chrono::microseconds(2500);
+// A pass that has taken less than this goes on with the work done ahead (WarmUp.h) until it has:
+// freely while the main screen waits for Play (its frames are cheap, and what is made there is
+// not made in a game), sparingly in a game, whose frames must stay short on a slow phone.
+constexpr auto kWarmUpIdle = std::chrono::microseconds(6000);
+constexpr auto kWarmUpInGame = std::chrono::microseconds(1000);
 
 // A digest of the save folder (names and bytes of its files): when it changes, a save was made
 // and is written through to the browser's storage. The folder is in memory and holds a few
@@ -144,7 +149,8 @@ void Pass() {
       tile_web_first_frame();
       BrowserAdsFirstFrame();
     } else if (!run.warmUp.done()) {
-      const auto deadline = passStart + kWarmUpBudget;
+      const bool inGame = engine.panels().Find("RemoveGamePanel") != nullptr;
+      const auto deadline = passStart + (inGame ? kWarmUpInGame : kWarmUpIdle);
       if (std::chrono::steady_clock::now() < deadline) run.warmUp.RunUntil(deadline);
     }
   }
@@ -226,11 +232,24 @@ EMSCRIPTEN_KEEPALIVE const char* tile_web_locate(const char* target) {
     const Vec2 centre{(0.5f - node->rect.pivot.x) * size.x, (0.5f - node->rect.pivot.y) * size.y};
     int w = 0, h = 0;
     gRun->window.DrawableSize(&w, &h);
-    const Vec2 p = sdl::Letterbox::Fit(w, h).ToPixel(node->WorldMatrix().Apply(centre));
-    answer = {{"x", p.x}, {"y", p.y}, {"width", w}, {"height", h}};
+    const sdl::Letterbox box = sdl::Letterbox::Fit(w, h, gRun->window.scene().safeArea());
+    const Affine world = node->WorldMatrix();
+    const Vec2 p = box.ToPixel(world.Apply(centre));
+    // Its size on the screen, and a text's letters: what a finger and an eye meet.
+    const float sx = box.scale * std::hypot(world.m[0][0], world.m[1][0]), sy = box.scale * std::hypot(world.m[0][1], world.m[1][1]);
+    answer = {{"x", p.x}, {"y", p.y}, {"width", w}, {"height", h}, {"w", size.x * sx}, {"h", size.y * sy}};
+    if (const auto* text = node->GetComponent<Text>()) answer["font"] = text->fontSize * std::max(sx, sy);
   }
   gRun->answer = answer.dump();
   return gRun->answer.c_str();
+}
+
+// window.tileRescue's page: the sides of the canvas a phone's notch, corners and home bar cover,
+// in canvas element pixels (the page's env(safe-area-inset-*)). The game keeps its canvas inside
+// them; the background fills the rest.
+EMSCRIPTEN_KEEPALIVE void tile_web_safe_area(float top, float right, float bottom, float left) {
+  using namespace tr;
+  if (gRun) gRun->window.scene().SetSafeArea({top, right, bottom, left});
 }
 
 }  // extern "C"

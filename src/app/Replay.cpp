@@ -1,5 +1,7 @@
 #include "app/Replay.h"
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/Engine.h"
@@ -15,7 +17,7 @@ Recorder::Recorder(Engine& engine, const std::string& file, uint64_t seed, const
     : engine_(engine), file_(file), out_(file, std::ios::binary | std::ios::trunc) {
   if (!out_) {
     failed_ = true;
-    Log::Error("cannot write the recording '" + file + "'");
+    Log::Error("cannot write the recording '" + file + "' (" + std::strerror(errno) + ")");
     return;
   }
   auto record = [&](const char* key) {

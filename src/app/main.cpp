@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -96,7 +98,8 @@ int main(int argc, char** argv) {
     // one it is given. It never replaces a record it did not write.
     if (options->saveDir.empty()) {
       if (!scratch.Make("tile-rescue-replay")) {
-        std::cerr << "cannot make a folder for the replay's saves in the temp folder" << std::endl;
+        std::cerr << "cannot make a folder for the replay's saves in the temp folder (" << std::strerror(errno) << ")"
+                  << std::endl;
         return 2;
       }
       options->saveDir = scratch.path();

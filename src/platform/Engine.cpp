@@ -140,9 +140,9 @@ void Engine::Frame(float dt) {
 void Engine::StartAndUpdate(float dt) {
   // Components made from here on start next frame. (Components are deleted only at the end of
   // the frame, so the pointers stay valid through both loops.)
-  std::vector<Component*> waiting;
-  waiting.swap(unstarted_);
-  for (Component* c : waiting) {
+  waiting_.clear();
+  waiting_.swap(unstarted_);
+  for (Component* c : waiting_) {
     if (!c->enabled || !c->node_->ActiveInHierarchy() || Held(c->node_)) {
       unstarted_.push_back(c);
       continue;

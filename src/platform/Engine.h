@@ -123,6 +123,7 @@ class Engine {
   AudioDevice* audio_ = nullptr;
   std::vector<Component*> components_;
   std::vector<Component*> unstarted_;  // waiting for their first active frame
+  std::vector<Component*> waiting_;    // this frame's turn of them (kept: a frame allocates nothing)
   size_t deadComponents_ = 0;
   std::vector<NodeRef> pendingDestroy_;
   double time_ = 0;

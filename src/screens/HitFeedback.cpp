@@ -1,5 +1,6 @@
 #include "screens/HitFeedback.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -96,7 +97,39 @@ void HitFeedback::Start() {
   Refresh();
 }
 
-void HitFeedback::Update(float) { Refresh(); }
+void HitFeedback::Update(float) {
+  Refresh();
+  LevelUpGlow();
+}
+
+void HitFeedback::LevelUpGlow() {
+  // The level-up darkens a pet's picture to black and back, three times (the rules' flash); a
+  // golden copy of the picture over it shines as much as the picture is dark, so the flash reads
+  // as a power-up rather than a black shape.
+  if (!RemoveGameManager::Exists()) return;
+  for (auto& ref : RemoveGameManager::Instance()->PetObjList) {
+    Node* pet = ref.get();
+    auto* unit = pet ? pet->GetComponent<RemoveGamePet>() : nullptr;
+    Image* picture = unit ? unit->Pet_Image : nullptr;
+    if (!picture) continue;
+    const float dark = 1 - std::clamp((picture->color.r + picture->color.g + picture->color.b) / 3, 0.f, 1.f);
+    Node* glow = picture->node()->Find("LevelUpGlow");
+    if (!glow && dark < 0.02f) continue;
+    if (!glow) {
+      glow = picture->node()->CreateChild("LevelUpGlow");
+      glow->rect.anchorMin = {0, 0};
+      glow->rect.anchorMax = {1, 1};
+      glow->rect.sizeDelta = {0, 0};
+      auto* image = glow->AddComponent<Image>();
+      image->raycastTarget = false;
+      image->preserveAspect = picture->preserveAspect;
+    }
+    auto* image = glow->GetComponent<Image>();
+    image->sprite = picture->sprite;
+    image->color = Color{1, 0.86f, 0.36f, dark * picture->color.a};
+    image->enabled = dark >= 0.02f;
+  }
+}
 
 void HitFeedback::Refresh() {
   seen_.clear();

@@ -28,6 +28,7 @@ class HitFeedback : public Component {
   };
   Seen* Lookup(Node* target);
   void Refresh();
+  void LevelUpGlow();
 
   std::vector<Seen> seen_;
   // The latest number of each unit: hits that follow it closely add up in it instead of

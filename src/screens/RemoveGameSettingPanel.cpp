@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/UI.h"
+#include "screens/AdSound.h"
 #include "screens/GameManager.h"
 #include "sound/SoundEffects.h"
 #include "vocabulary/Messages.h"
@@ -63,6 +64,7 @@ void RemoveGameSettingPanel::Update(float) {
 void RemoveGameSettingPanel::MusicButtonOnClick() {
   if (GameData* data = GameManager::Data()) data->ChangeMusic();
   ShowMusic();
+  TellAdsTheGameSound();
 }
 
 void RemoveGameSettingPanel::ShowMusic() {
@@ -76,6 +78,7 @@ void RemoveGameSettingPanel::ShowMusic() {
 void RemoveGameSettingPanel::OnSoundClick() {
   SoundEffects::SetEnabled(!SoundEffects::Enabled());
   ShowSound();
+  TellAdsTheGameSound();
 }
 
 void RemoveGameSettingPanel::ShowSound() {

@@ -1,6 +1,7 @@
 #include "screens/WarmUpPlan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -102,6 +103,25 @@ class Planner : public std::enable_shared_from_this<Planner> {
     });
   }
 
+  // The whole subtree with its root at another scale (an effect as its animation grows it).
+  void ScaledTree(Node* root, float scale) {
+    w_.Add([self = shared_from_this(), ref = NodeRef(root), scale] {
+      Node* node = ref.get();
+      if (!node) return;
+      const Vec3 was = node->rect.localScale;
+      node->rect.localScale = {scale, scale, 1};
+      std::vector<Node*> stack{node};
+      while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (!n->activeSelf()) continue;
+        if (n->GetComponent<Image>() || n->GetComponent<Text>()) self->r_.Prepare(*n);
+        for (auto& c : n->children()) stack.push_back(c.get());
+      }
+      node->rect.localScale = was;
+    });
+  }
+
   WarmUp& w_;
   Renderer& r_;
   Stage stage_;
@@ -142,8 +162,9 @@ ArenaLayouts FindArena(const nlohmann::json& layout) {
   return a;
 }
 
-// The scales an effect's own animation takes it through, largest first, down to its smallest
-// (halving: the atlas keeps its pictures at sizes a half apart).
+// The scales an effect's own animation takes it through, largest first, a third of an octave apart
+// down to its smallest: the steps at which a growing text gets a texture of its own (the atlas's
+// pictures, a whole octave apart, are all met on the way).
 std::vector<float> AnimatedScales(const nlohmann::json& layout) {
   float lo = 1, hi = 1;
   if (auto rect = layout.find("rect"); rect != layout.end() && rect->is_object()) lo = hi = Number(*rect, "scale", 1);
@@ -158,7 +179,8 @@ std::vector<float> AnimatedScales(const nlohmann::json& layout) {
           }
         }
   std::vector<float> out;
-  for (float s = hi; s >= lo * 0.99f && out.size() < 4; s /= 2) out.push_back(s);
+  const float step = std::exp2(-1.f / 3);
+  for (float s = hi; s >= lo * 0.99f && out.size() < 12; s *= step) out.push_back(s);
   return out;
 }
 
@@ -190,6 +212,8 @@ void PlanWarmUp(WarmUp& warmUp, Renderer& renderer) {
           if (size > 0) p->Variant(boss, Sprite(picture), size / boss->rect.sizeDelta.x);
   });
   p->Screen("hintpanel");
+  // The game's tune, read ahead (it is made into sound when it first plays).
+  warmUp.Add([] { Engine::Current().resources().LoadAudio("resources://AudioClip/Quenfirth"); });
 
   // A triple: its pet at every level's size, in the arena as the puzzle and as the battle lay it
   // out; the effects at the sizes their animations pass through; then the battle's shots and
@@ -212,8 +236,7 @@ void PlanWarmUp(WarmUp& warmUp, Renderer& renderer) {
     if (!tpl) continue;
     const std::vector<float> scales = AnimatedScales(tpl->root);
     p->Screen(name, "RemoveGamePanel/EffectArea", [p, scales](Node* fx) {
-      if (Image* image = fx->GetComponent<Image>())
-        for (float s : scales) p->Variant(fx, image->sprite, s);
+      for (float s : scales) p->ScaledTree(fx, s);
     });
   }
   p->Screen("petbullet", "RemoveGamePanel/EffectArea", [p](Node* shot) {

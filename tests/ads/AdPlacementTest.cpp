@@ -119,6 +119,22 @@ TEST_F(AdPlacementTest, StartUpConfiguresOnceThenPlacesTheRewardAndSaysTheBanner
   EXPECT_EQ(record->configs.size(), 1u);
 }
 
+TEST_F(AdPlacementTest, TheApiHearsTheGameGoSilentAndLoudAgainOnlyWhenItChanges) {
+  SetupPage();
+  tr::GameAdHelper::SetMuted(false);  // as at start-up: it knows already
+  EXPECT_EQ(record->configs.size(), 1u);
+  tr::GameAdHelper::SetMuted(true);
+  tr::GameAdHelper::SetMuted(true);
+  ASSERT_EQ(record->configs.size(), 2u);
+  EXPECT_EQ(record->configs[1].sound, std::optional<bool>(false));
+  EXPECT_FALSE(record->configs[1].preloadAdBreaks) << "counted on the first call only";
+  EXPECT_FALSE(record->configs[1].onReady);
+  tr::GameAdHelper::SetMuted(false);
+  ASSERT_EQ(record->configs.size(), 3u);
+  EXPECT_EQ(record->configs[2].sound, std::optional<bool>(true));
+  EXPECT_FALSE(Manager().GetMuted());
+}
+
 TEST_F(AdPlacementTest, AViewedRewardHoldsTheGameGrantsTheRewardAndPlacesTheNext) {
   SetupPage();
   FakeBreak& ad = OfferedReward();

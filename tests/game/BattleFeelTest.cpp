@@ -205,6 +205,32 @@ TEST_F(BattleFeelTest, DamageNumbersNeverRunTogether) {
   EXPECT_EQ(runTogether, 0) << "frames with two numbers read as one, such as " << example;
 }
 
+TEST_F(BattleFeelTest, APilesBarsStandInAColumnNoneOverAnotherAndThePetsStayPut) {
+  StartGame();
+  PickFree(3, 16);
+  PickFree(3, 14);
+  PickFree(3, 12);
+  Run("wait 0.6");
+  ASSERT_EQ(gm()->PetObjList.size(), 3u);
+  // Three pets the rules put in one spot, nearly.
+  const Vec2 spot{120, -40};
+  for (size_t i = 0; i < 3; ++i) gm()->PetObjList[i].get()->rect.anchoredPosition = spot + Vec2{6.f * i, -5.f * i};
+  Run("key k\nwait 3.2");
+  auto* bars = Hud()->parent()->FindDeep("UnitBars")->GetComponent<UnitHealthBars>();
+  std::vector<Node*> shown;
+  for (auto& p : gm()->PetObjList) {
+    EXPECT_NEAR(p.get()->rect.anchoredPosition.x, spot.x, 13) << "the pets stay where they were put";
+    if (Node* b = bars->BarOf(p.get())) shown.push_back(b);
+  }
+  ASSERT_EQ(shown.size(), 3u);
+  for (size_t i = 0; i < shown.size(); ++i)
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      const Vec2 a = shown[i]->rect.anchoredPosition, b = shown[j]->rect.anchoredPosition;
+      EXPECT_FLOAT_EQ(a.x, b.x) << "one column";
+      EXPECT_GE(std::fabs(a.y - b.y), shown[i]->rect.sizeDelta.y) << "none over another";
+    }
+}
+
 TEST_F(BattleFeelTest, BossDefeatedShowSpansTheChangeToLevelTwoWhichKeepsItsHalfSecond) {
   StartGame();
   BattleWithOnePet();

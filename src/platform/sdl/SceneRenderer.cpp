@@ -101,7 +101,7 @@ void SceneRenderer::Grid(const Texture& texture, int n, const Affine& world, con
 void SceneRenderer::Render(Node* root) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  box_ = Letterbox::Fit(w, h);
+  box_ = Letterbox::Fit(w, h, safe_);
   Engine* engine = Engine::TryCurrent();
   frame_ = engine ? engine->frameCount() : 0;
   quads_ = calls_ = 0;
@@ -202,7 +202,7 @@ void SceneRenderer::Prepare(Node& node) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const Letterbox drawn = box_;
-  box_ = Letterbox::Fit(w, h);
+  box_ = Letterbox::Fit(w, h, safe_);
   // The items go onto the end of the list and are taken off again: the last frame's stay.
   const size_t items = list_.items.size(), vertices = list_.vertices.size(), indices = list_.indices.size();
   const size_t quads = quads_;
@@ -403,7 +403,12 @@ void SceneRenderer::DrawText(Node* node, const Text& text, const Affine& world) 
   const float sx = k * std::hypot(world.m[0][0], world.m[1][0]);
   const float sy = k * std::hypot(world.m[0][1], world.m[1][1]);
   const float su = std::max(sx, sy);
-  const int px = TextCache::QuantiseSize(text.fontSize * su);
+  // A text drawn at another scale than its own (a growing label, a scaled arena) comes from a
+  // texture a step of a third of an octave at or above its size, so one that grows or shrinks
+  // every frame makes a handful of textures, not one a frame.
+  float wanted = text.fontSize * su;
+  if (std::fabs(su / k - 1) > 0.02f && wanted > 1) wanted = std::exp2(std::ceil(3 * std::log2(wanted) - 1e-3f) / 3);
+  const int px = TextCache::QuantiseSize(wanted);
   if (px < 2) return;
   const Vec2 size = node->Size();
   const float texelsPerUnit = static_cast<float>(px) / text.fontSize;  // texture pixels per local unit

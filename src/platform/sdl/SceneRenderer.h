@@ -76,6 +76,10 @@ class SceneRenderer : public Renderer {
   const DrawCacheStats& cacheStats() const { return cache_.stats(); }
 
   Letterbox letterbox() const { return box_; }
+  // The output's pixels at each side that the canvas keeps clear of (a phone's notch); the bars
+  // there are filled as any bar is.
+  void SetSafeArea(Insets safe) { safe_ = safe; }
+  Insets safeArea() const { return safe_; }
   Atlas& atlas() { return atlas_; }
   TextCache& texts() { return texts_; }
   SDL_Renderer* sdl() const { return renderer_; }
@@ -119,6 +123,7 @@ class SceneRenderer : public Renderer {
   Atlas atlas_;
   TextCache texts_;
   Letterbox box_;
+  Insets safe_;
   uint64_t frame_ = 0;
   bool software_ = false;  // opaque parts are then copied without blending
   bool preparing_ = false;  // in Prepare: nothing is baked

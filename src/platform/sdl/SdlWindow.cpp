@@ -148,7 +148,7 @@ void SdlWindow::DrawableSize(int* w, int* h) const {
 std::optional<Vec2> SdlWindow::ToCanvas(float px, float py) const {
   int w, h;
   DrawableSize(&w, &h);
-  const Letterbox box = Letterbox::Fit(w, h);
+  const Letterbox box = Letterbox::Fit(w, h, scene_ ? scene_->safeArea() : Insets{});
   if (!box.Inside({px, py})) return std::nullopt;
   return box.ToCanvas({px, py});
 }
@@ -168,6 +168,10 @@ void SdlWindow::SettlePlace() {
   // check where the drawing area landed and put it right once. SDL's own move counts the frame.
   constexpr int kPollsToWait = 30;
   if (!place_ || !window_) return;
+  if (place_->waitPolls > 0) {
+    --place_->waitPolls;
+    return;
+  }
   int top = 0, left = 0;
   const bool framed = SDL_GetWindowBordersSize(window_.get(), &top, &left, nullptr, nullptr) == 0 && (top > 0 || left > 0);
   if (!framed && ++place_->polls < kPollsToWait) return;
@@ -247,7 +251,19 @@ bool SdlWindow::fullscreen() const {
 }
 
 void SdlWindow::ToggleFullscreen() {
-  if (window_) SDL_SetWindowFullscreen(window_.get(), fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!window_) return;
+  if (!fullscreen()) {
+    SDL_Point at{};
+    SDL_GetWindowPosition(window_.get(), &at.x, &at.y);
+    windowedAt_ = at;
+    SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_SetWindowFullscreen(window_.get(), 0);
+  // A window manager puts a window back from full screen by its own reckoning (a frame's height
+  // off, under openbox): once it has, the drawing area goes back where it stood.
+  constexpr int kPollsForRestore = 12;
+  if (windowedAt_) place_ = PendingPlace{windowedAt_->x, windowedAt_->y, 0, kPollsForRestore};
 }
 
 void SdlWindow::Raise() {

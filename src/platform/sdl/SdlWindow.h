@@ -101,8 +101,11 @@ class SdlWindow {
   struct PendingPlace {
     int x = 0, y = 0;
     int polls = 0;
+    int waitPolls = 0;  // polls to let pass before looking (the window manager restores late)
   };
   std::optional<PendingPlace> place_;
+  // Where the drawing area stood before full screen: back there when full screen ends.
+  std::optional<SDL_Point> windowedAt_;
 };
 
 }  // namespace tr::sdl

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/sdl/RendererKind.h"
@@ -85,38 +86,44 @@ SurfacePtr Outlined(SDL_Surface* white, int ow, Color fill, Color outline) {
   const int w = m->w, h = m->h, W = w + 2 * ow, H = h + 2 * ow;
   SurfacePtr canvas(SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888));
   if (!canvas || SDL_LockSurface(m) != 0) return nullptr;
-  if (SDL_LockSurface(canvas.get()) != 0) {
-    SDL_UnlockSurface(m);
-    return nullptr;
-  }
-  auto coverage = [&](int x, int y) -> float {
-    if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+  // The coverage with a margin of 2 * ow all round, so every neighbour read is inside.
+  const int P = 2 * ow, CW = w + 2 * P;
+  std::vector<float> cov(static_cast<size_t>(CW) * static_cast<size_t>(h + 2 * P), 0.f);
+  for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(m->pixels) + static_cast<ptrdiff_t>(y) * m->pitch);
-    return static_cast<float>(row[x] >> 24) * (1.f / 255);
-  };
+    float* c = &cov[static_cast<size_t>(y + P) * static_cast<size_t>(CW) + static_cast<size_t>(P)];
+    for (int x = 0; x < w; ++x) c[x] = static_cast<float>(row[x] >> 24) * (1.f / 255);
+  }
+  SDL_UnlockSurface(m);
+  if (SDL_LockSurface(canvas.get()) != 0) return nullptr;
   const float fr = fill.r * 255, fg = fill.g * 255, fb = fill.b * 255;
   const float orr = outline.r * 255, og = outline.g * 255, ob = outline.b * 255, oa = std::clamp(outline.a, 0.f, 1.f);
+  // The eight neighbours' offsets in the coverage.
+  ptrdiff_t around[8];
+  int n = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (dx || dy) around[n++] = -(static_cast<ptrdiff_t>(dy) * ow * CW + dx * ow);
+  const auto byte = [](float v) { return static_cast<Uint32>(std::clamp(v, 0.f, 255.f) + 0.5f); };
   for (int y = 0; y < H; ++y) {
     auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(canvas->pixels) + static_cast<ptrdiff_t>(y) * canvas->pitch);
-    for (int x = 0; x < W; ++x) {
-      const int sx = x - ow, sy = y - ow;  // this pixel in the text's own coordinates
-      float clear = 1;                      // how much of the ring lets through
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-          if (dx || dy) clear *= 1 - oa * coverage(sx - dx * ow, sy - dy * ow);
-      const float ring = 1 - clear, f = coverage(sx, sy);
+    // Canvas pixel (x, y) is the text's (x - ow, y - ow), in the coverage at (x + ow, y + ow).
+    const float* c = &cov[static_cast<size_t>(y + ow) * static_cast<size_t>(CW) + static_cast<size_t>(ow)];
+    for (int x = 0; x < W; ++x, ++c) {
+      float clear = 1;  // how much of the ring lets through
+      for (ptrdiff_t d : around) clear *= 1 - oa * c[d];
+      const float ring = 1 - clear, f = *c;
       const float a = f + ring * (1 - f);
       if (a <= 0) {
         out[x] = 0;
         continue;
       }
-      const float k = ring * (1 - f);
-      auto mix = [&](float fc, float oc) { return static_cast<Uint32>(std::lround(std::clamp((fc * f + oc * k) / a, 0.f, 255.f))); };
-      out[x] = static_cast<Uint32>(std::lround(a * 255)) << 24 | mix(fr, orr) << 16 | mix(fg, og) << 8 | mix(fb, ob);
+      const float k = ring * (1 - f), inv = 1 / a;
+      out[x] = byte(a * 255) << 24 | byte((fr * f + orr * k) * inv) << 16 | byte((fg * f + og * k) * inv) << 8 |
+               byte((fb * f + ob * k) * inv);
     }
   }
   SDL_UnlockSurface(canvas.get());
-  SDL_UnlockSurface(m);
   return canvas;
 }
 }  // namespace
