@@ -19,11 +19,12 @@
     }
   }
 
-  // ?seed=N and ?ads=always|never|RATE pass through to the program, as on the command line.
+  // ?seed=N, ?ads=always|never|RATE and ?log=LEVEL pass through to the program, as on the command line.
   var query = new URLSearchParams(location.search);
   var args = [];
   if (/^\d{1,19}$/.test(query.get('seed') || '')) args.push('--seed', query.get('seed'));
   if (/^(always|never|0(\.\d+)?|1(\.0+)?)$/.test(query.get('ads') || '')) args.push('--ads', query.get('ads'));
+  if (/^(none|exception|error|warning|info|debug)$/.test(query.get('log') || '')) args.push('--log-level', query.get('log'));
 
   var firstFrame = null;
   var stopped = false;  // a message that stays (the page cannot play)

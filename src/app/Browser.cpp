@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "ads/AdMob.h"
+#include "app/BrowserAds.h"
 #include "app/GameApp.h"
 #include "app/StateDump.h"
 #include "platform/Engine.h"
@@ -108,6 +109,8 @@ void Pass() {
     Close(run);
     return;
   }
+  // The ad network's callbacks since the last pass, before the game steps (an ad's hold first).
+  DeliverBrowserAdEvents();
   // A hidden page or a window without focus: time stands still, as on the desktop.
   engine.SetPaused(run.window.minimized() || !run.window.focused());
   const auto now = std::chrono::steady_clock::now();
@@ -128,6 +131,7 @@ void Pass() {
     if (!run.drawn) {
       run.drawn = true;
       tile_web_first_frame();
+      BrowserAdsFirstFrame();
     } else if (!run.warmUp.done()) {
       const bool inGame = engine.panels().Find("RemoveGamePanel") != nullptr;
       const auto deadline = passStart + (inGame ? kWarmUpInGame : kWarmUpIdle);
@@ -152,6 +156,7 @@ int RunInBrowser(std::unique_ptr<Engine> engine, const Options&) {
   run.audio = sdl::OpenAudioDevice();
   run.engine->SetAudioDevice(run.audio.get());
   AdMob::SetDensityProvider([] { return gRun->window.Dpi(); });
+  InstallBrowserAds();
   BootGame(*run.engine);
   AddGameCommands(run.runner);
   PlanWarmUp(run.warmUp, run.window.renderer());

@@ -108,13 +108,18 @@ void Burst(Node* area, Vec2 at, const std::string& picture, int combo) {
     if (Node* n = ringRef.get()) n->Destroy();
   });
 
-  if (combo > 1)
+  // One combo count at a time: the next replaces the one still rising ("x3" over "x4" read as neither).
+  static NodeRef lastCombo;
+  if (combo > 1) {
+    if (Node* old = lastCombo.get(); old && !old->IsDestroyPending()) old->Destroy();
     if (Node* label = RisingText::Spawn(area, at + Vec2{0, 64}, "Combo x" + std::to_string(combo), 46,
                                         Color{1, 0.86f, 0.3f, 1}, Color{0.45f, 0.16f, 0.05f, 1})) {
+      lastCombo = label;
       auto* rising = label->GetComponent<RisingText>();
       rising->life = 1.0f;
       rising->rise = 70;
     }
+  }
   SoundEffects::Play("pop");
 }
 }  // namespace
