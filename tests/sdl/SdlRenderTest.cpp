@@ -9,6 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
+#include "platform/sdl/Letterbox.h"
 #include "platform/sdl/Offscreen.h"
 #include "platform/sdl/SdlHandles.h"
 #include "platform/sdl/TextCache.h"
@@ -268,6 +269,29 @@ TEST_F(RenderTest, PreserveAspectFitsTheGlyphInsideAWideRectangle) {
   EXPECT_FALSE(SameColour(At(shot, 0, 0), sky, 20));
 }
 
+// A phone's safe area: the canvas fits inside what the notch and the home bar leave; insets that
+// would leave less than half the output (or are not numbers) are not believed.
+TEST(LetterboxTest, TheCanvasFitsInsideTheSafeArea) {
+  struct Case {
+    Insets safe;
+    float left, top, scale;
+  };
+  const float nan = std::nanf("");
+  const Case cases[] = {
+      {{}, 0, 226, 1.625f},                        // 1170 x 2532: bars above and below
+      {{180, 0, 100, 0}, 0, 266, 1.625f},          // room enough: the same size, below the notch
+      {{400, 0, 300, 0}, 69.75f, 400, 1.43125f},   // a tall inset: smaller, below the notch
+      {{2000, 0, 0, 0}, 0, 226, 1.625f},           // more than half: not believed
+      {{nan, 0, -5, 0}, 0, 226, 1.625f},           // nonsense counts as none
+  };
+  for (const Case& c : cases) {
+    const Letterbox box = Letterbox::Fit(1170, 2532, c.safe);
+    EXPECT_NEAR(box.scale, c.scale, 1e-4f) << c.safe.top;
+    EXPECT_NEAR(box.left, c.left, 1e-3f) << c.safe.top;
+    EXPECT_NEAR(box.top, c.top, 1e-3f) << c.safe.top;
+  }
+}
+
 TEST(LetterboxTest, BarsFillWhatTheCanvasDoesNotAtOtherAspects) {
   Resources resources(TILE_ASSET_DIR);
   resources.Init();
@@ -275,7 +299,6 @@ TEST(LetterboxTest, BarsFillWhatTheCanvasDoesNotAtOtherAspects) {
   // A background that reaches the canvas's edges runs on into the bars; a picture short of the
   // edges leaves them in the bar colour.
   Node* sky = engine.uiRoot()->CreateChild("Sky");
-  sky->rect.sizeDelta = {720, 1280};
   sky->AddComponent<Image>()->sprite = "Ui/White";
   struct Case {
     int w, h;
