@@ -6,12 +6,15 @@
 
 #include "ads/AdMob.h"
 #include "app/Bot.h"
-#include "data/DesktopSettings.h"
 #include "app/GameApp.h"
 #include "app/Headless.h"
 #include "app/Replay.h"
+#include "data/DesktopSettings.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlWindow.h"
 

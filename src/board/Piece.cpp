@@ -2,6 +2,8 @@
 
 #include "board/TileFeel.h"
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
 #include "platform/Tween.h"
 #include "vocabulary/Messages.h"
 #include "vocabulary/PlayField.h"

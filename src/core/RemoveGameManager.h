@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/Component.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 #include "platform/Resources.h"
 #include "platform/Routine.h"
 #include "platform/Tween.h"

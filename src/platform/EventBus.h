@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 
 namespace tr {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/Math.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 
 namespace tr {
 

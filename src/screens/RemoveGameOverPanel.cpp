@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
 #include "screens/BossHpText.h"

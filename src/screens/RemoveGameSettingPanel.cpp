@@ -1,6 +1,9 @@
 #include "screens/RemoveGameSettingPanel.h"
 
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 #include "platform/UI.h"
 #include "screens/GameManager.h"
 #include "sound/SoundEffects.h"

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
+#include "platform/Panel.h"
 #include "platform/UI.h"
 #include "screens/GameManager.h"
 #include "screens/RemoveGameMainPanel.h"

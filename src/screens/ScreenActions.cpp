@@ -4,6 +4,9 @@
 
 #include "data/RemoveGamePrincess.h"
 #include "platform/Engine.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
+#include "platform/Resources.h"
 #include "platform/UI.h"
 #include "screens/GameManager.h"
 #include "screens/RemoveGameMainPanel.h"

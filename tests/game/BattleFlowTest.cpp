@@ -6,6 +6,10 @@
 #include "GameFixture.h"
 #include "battle/Bullet.h"
 #include "battle/RemoveGamePet.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
+#include "platform/Resources.h"
 
 namespace tr::test {
 namespace {

@@ -9,6 +9,7 @@
 #include "TestFiles.h"
 #include "app/Options.h"
 #include "app/Replay.h"
+#include "platform/Node.h"
 #include "platform/SaveFolderLock.h"
 
 namespace tr::test {

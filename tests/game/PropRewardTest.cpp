@@ -2,6 +2,9 @@
 #include "GameFixture.h"
 #include "ads/AdsConfig.h"
 #include "platform/Audio.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 
 namespace tr::test {
 namespace {

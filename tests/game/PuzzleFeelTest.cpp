@@ -9,6 +9,8 @@
 #include "board/Piece.h"
 #include "board/TileFeel.h"
 #include "platform/Audio.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 #include "platform/ParticleBurst.h"
 #include "platform/RisingText.h"
 #include "screens/RemoveGameOverPanel.h"

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "PlatformTestSupport.h"
+#include "platform/Node.h"
 
 namespace tr::test {
 namespace {

@@ -5,9 +5,11 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/sdl/RendererKind.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
 #include "platform/UI.h"
 #include "platform/sdl/PngWriter.h"
+#include "platform/sdl/RendererKind.h"
 
 namespace tr::sdl {
 

@@ -12,7 +12,10 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
 #include "platform/sdl/Atlas.h"
 #include "platform/sdl/SceneRenderer.h"
 
