@@ -37,7 +37,7 @@ SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
 
 }  // namespace
 
-void DrawList::Close(const Texture& texture, size_t firstVertex, size_t firstIndex) {
+void DrawList::EndItem(const Texture& texture, size_t firstVertex, size_t firstIndex) {
   DrawItem item;
   item.texture = texture.get();
   item.textureId = texture.id();

@@ -40,8 +40,8 @@ struct DrawList {
     vertices.clear();
     indices.clear();
   }
-  // Makes one item of the vertices and indices added since `firstVertex` and `firstIndex`.
-  void Close(const Texture& texture, size_t firstVertex, size_t firstIndex);
+  // Ends an item: makes one of the vertices and indices added since `firstVertex` and `firstIndex`.
+  void EndItem(const Texture& texture, size_t firstVertex, size_t firstIndex);
   void Truncate(size_t items, size_t vertices, size_t indices);
 };
 
