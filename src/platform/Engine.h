@@ -19,7 +19,7 @@ namespace tr {
 class AudioDevice;
 class Component;
 class EventBus;
-class Input;
+struct Input;
 class ModelRegistry;
 class MusicSource;
 class PanelManager;
