@@ -119,9 +119,13 @@ void Bot::BeforeFrame() {
     return;
   }
   if (panels.Find("GetPropPanel")) {
-    Press("GetPropPanel", "GetProp_Button");
+    // Still open after "Watch video": no video is ready ("No video ready yet"). A player would
+    // not wait there for ever, and neither does the bot: "No thanks", and on without the props.
+    if (!askedForVideo_) askedForVideo_ = Press("GetPropPanel", "GetProp_Button");
+    else Press("GetPropPanel", "NO_Button");
     return;
   }
+  askedForVideo_ = false;
   if (panels.Find("RemoveGameSettingPanel")) {
     Press("RemoveGameSettingPanel", "Close_Button");
     return;

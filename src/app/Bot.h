@@ -63,6 +63,7 @@ class Bot {
   RemoveGamePetState lastPhase_ = RemoveGamePetState::Common;
   long sampleAt_ = -1;
   bool triedEarning_ = false;
+  bool askedForVideo_ = false;  // the prop offer's "Watch video" was tapped while it stands open
   bool resultSeen_ = false;
   uint64_t lastGeneration_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/Component.h"
 #include "platform/Engine.h"
 #include "platform/Resources.h"
+#include "platform/SaveNotice.h"
 #include "screens/GameManager.h"
 #include "screens/RemoveGameMainPanel.h"
 #include "screens/ScreenComponents.h"
@@ -21,6 +22,7 @@ void RegisterGameComponents() {
 GameManager* BootGame(Engine& engine) {
   RegisterGameComponents();
   engine.resources().Init();
+  AddSaveNotice(engine);
   return GameManager::CreateStartScene();
 }
 

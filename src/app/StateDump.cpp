@@ -1,6 +1,7 @@
 #include "app/StateDump.h"
 
 #include "ads/AdManager.h"
+#include "ads/AdType.h"
 #include "ads/RewardedVideoPanel.h"
 #include "battle/RemoveGamePet.h"
 #include "board/Piece.h"
@@ -43,7 +44,8 @@ void AddAdState(nlohmann::json& s) {
   nlohmann::json ads = nlohmann::json::object();
   if (auto* manager = AdManager::TryInstance())
     if (AdItem* u = manager->adItems.empty() ? nullptr : manager->adItems.front().get())
-      ads = {{"videoLoaded", u->videoLoaded},
+      ads = {{"network", AdTypeName(u->itemType)},
+             {"videoLoaded", u->videoLoaded},
              {"interstitialLoaded", u->interstitialLoaded},
              {"bannerLoaded", u->bannerLoaded},
              {"rewardInterstitialLoaded", u->rewardInterstitialLoaded},
@@ -55,6 +57,8 @@ void AddAdState(nlohmann::json& s) {
              {"interstitialIntervalRetry", u->interstitialIntervalRetry},
              {"videoIntervalRetry", u->videoIntervalRetry}};
   ads["overlay"] = Engine::Current().panels().Find(RewardedVideoPanel::Name) != nullptr;
+  // The game beneath an ad stands still (the stand-in's overlay or the browser network's ad).
+  ads["holding"] = Engine::Current().holding();
   s["ads"] = ads;
 }
 

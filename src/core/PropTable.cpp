@@ -8,11 +8,11 @@ namespace tr {
 
 namespace {
 constexpr PropRule kRules[] = {
-    {RemoveGameProp::RemoveProp, "RemoveProp", "RemovePropNum", "canUseRemoveProp", PropCost::RewardedVideo, true,
+    {RemoveGameProp::RemoveProp, "RemoveProp", "RemovePropNum", "canUseRemoveProp", "remove", PropCost::RewardedVideo, true,
      &RemoveGameManager::canUseRemoveProp, &RemoveGameManager::MoveToHoldingRow},
-    {RemoveGameProp::RevocationProp, "RevocationProp", "RevocationPropNum", "canUseRevocationProp", PropCost::Free, true,
+    {RemoveGameProp::RevocationProp, "RevocationProp", "RevocationPropNum", "canUseRevocationProp", "undo", PropCost::Free, true,
      &RemoveGameManager::canUseRevocationProp, &RemoveGameManager::Undo},
-    {RemoveGameProp::ShuffleProp, "ShuffleProp", "ShufflePropNum", "canUseShuffleProp", PropCost::RewardedVideo, false,
+    {RemoveGameProp::ShuffleProp, "ShuffleProp", "ShufflePropNum", "canUseShuffleProp", "shuffle", PropCost::RewardedVideo, false,
      &RemoveGameManager::canUseShuffleProp, &RemoveGameManager::Shuffle},
 };
 }  // namespace

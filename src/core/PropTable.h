@@ -22,6 +22,7 @@ struct PropRule {
   std::string_view button;  // its button on the game screen ("RemoveProp"); its name in the state dump
   std::string_view badge;   // the badge node on that button, shown while the prop is in hand
   std::string_view flag;    // the name of `unused`, as the state dump says it
+  std::string_view sound;   // the effect its use sounds ("undo"), in the player's answers' mix
   PropCost cost;
   bool needsPieceInBar;  // only while the slot bar holds at least one piece
   // True from every game start until the prop is used in that game.

@@ -63,6 +63,7 @@ void RemoveGameManager::InitStartGame(int level) {
   level2Routine_.Stop();
   battleDecided_ = false;
   trayFilled_ = false;
+  battleWithoutPets_ = false;
   picks_.clear();
   ++Round;
   boardCleared_ = false;

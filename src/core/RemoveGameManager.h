@@ -97,8 +97,12 @@ class RemoveGameManager : public Component, public PlayField {
   bool battleDecided() const { return battleDecided_; }
   // The puzzle of the level under way ended with a full tray; false again at every game start.
   bool trayFilled() const { return trayFilled_; }
-  // Why a battle lost now is lost.
-  LossReason lossReason() const { return trayFilled_ ? LossReason::TrayFull : LossReason::PetsFell; }
+  // The battle under way began without a pet (it was lost at once, nothing fought).
+  bool battleWithoutPets() const { return battleWithoutPets_; }
+  // Why a battle lost now is lost: a full tray says it first, then a battle that had no pet.
+  LossReason lossReason() const {
+    return trayFilled_ ? LossReason::TrayFull : battleWithoutPets_ ? LossReason::NoPets : LossReason::PetsFell;
+  }
 
   // Bookkeeping for the debug checks: which game start dealt the board, whether ClearData has
   // dropped it since, and the records that left in triples.
@@ -113,6 +117,7 @@ class RemoveGameManager : public Component, public PlayField {
   ResLoader loader_;
   bool battleDecided_ = false;
   bool trayFilled_ = false;
+  bool battleWithoutPets_ = false;
   RoutineHandle battleRoutine_;
   bool boardCleared_ = false;
   std::vector<PieceItemPtr> removedInTriples_;

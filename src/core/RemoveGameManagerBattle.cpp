@@ -46,6 +46,7 @@ Routine RemoveGameManager::StartBattle() {
   RemoveGamePetState = tr::RemoveGamePetState::Battle;
   bossDie = false;
   battleDecided_ = false;
+  battleWithoutPets_ = PetItemList.empty();
   auto& bus = Engine::Current().bus();
   if (PetItemList.empty()) {
     battleDecided_ = true;
@@ -98,8 +99,9 @@ Routine RemoveGameManager::EnterLevel2() {
 void RemoveGameManager::GameOver(bool isWin) {
   RemoveGamePetState = tr::RemoveGamePetState::GameOver;
   GameData* data = DataManager().GetData<GameData>();
-  SoundEffects::Play(isWin ? "win" : "lose");
+  // A lost game's sting comes with the game-over screen's entrance, which may wait a moment.
   if (isWin) {
+    SoundEffects::Play("win");
     if (ShowOutcome) ShowOutcome(true, 0);
     if (data) data->PassBarrier();
     return;

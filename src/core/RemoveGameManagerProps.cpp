@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "board/Piece.h"
+#include "board/TileFeel.h"
 #include "core/PropTable.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
@@ -35,7 +36,11 @@ void RemoveGameManager::MoveToHoldingRow() {
     if (Node* go = PropRemoveObjList[j].get()) {
       // A piece still flying to the bar stops there: its flight would pull it back a frame.
       Engine::Current().tweens().KillAll(go);
-      if (Node* area = PropRemoveArea.get()) go->SetParent(area, true);
+      if (Node* area = PropRemoveArea.get()) {
+        const float fromScale = TileFeel::ScaleIn(go, area);
+        go->SetParent(area, true);
+        TileFeel::Settle(go, fromScale, PieceMoveTime);
+      }
       DOAnchorPos(go, HoldingPosition(j), PieceMoveTime);
     }
   }
@@ -72,7 +77,9 @@ void RemoveGameManager::Undo() {
     Node* home = pick.parent.get();
     if (Node* n = go.get(); n && home) {
       Engine::Current().tweens().KillAll(n);
+      const float fromScale = TileFeel::ScaleIn(n, home);  // the board may be drawn larger than the tray
       n->SetParent(home, true);
+      TileFeel::Settle(n, fromScale, PieceMoveTime);
       if (!pick.fromHolding) {
         // Back among its layer, so it draws under the pieces that lie above it.
         for (size_t i = 0; i < home->ChildCount(); ++i) {

@@ -75,7 +75,9 @@ void BattleStage::Update(float dt) {
   // arena as the battle left it); but a beaten boss that leads on to the next level, whose board
   // is dealt half a second later: the arena is back above the board by then.
   const bool toNextLevel = gm->bossDie && GameLevels::LeadsOn(gm->GameLevel);
-  const bool inBattle = gm->RemoveGamePetState != RemoveGamePetState::Common && !toNextLevel;
+  // A battle without a pet is lost before it begins: no arena, the swept board stays in sight.
+  const bool inBattle =
+      gm->RemoveGamePetState != RemoveGamePetState::Common && !toNextLevel && !gm->battleWithoutPets();
   const float target = inBattle ? 1.f : 0.f;
   const float step = seconds > 0 ? dt / seconds : 1.f;
   progress_ = progress_ < target ? std::min(target, progress_ + step) : std::max(target, progress_ - step);

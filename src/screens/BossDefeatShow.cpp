@@ -10,6 +10,7 @@
 #include "platform/Engine.h"
 #include "platform/EventBus.h"
 #include "platform/FadeGroup.h"
+#include "platform/Input.h"
 #include "platform/Node.h"
 #include "platform/Panel.h"
 #include "platform/ParticleBurst.h"
@@ -179,6 +180,8 @@ void BossDefeatShow::Celebrate(UIPanel* win) {
     }
   if (Node* dialog = screen->Find("Dialog")) {
     const Vec3 full = dialog->rect.localScale;
+    // Its buttons take taps where they will stand from the first frame of the pop-in.
+    dialog->AddComponent<TapsAtRest>()->rest = dialog->rect;
     dialog->rect.localScale = full * 0.01f;
     DOCustom(dialog, kWinDelay + kWinPop, [dialog, full](float u) {
       const float t = u * (kWinDelay + kWinPop);

@@ -9,6 +9,7 @@
 #include "platform/Panel.h"
 #include "platform/Random.h"
 #include "screens/BossHpText.h"
+#include "screens/AdSound.h"
 #include "screens/GameManager.h"
 #include "screens/RemoveGamePanel.h"
 #include "screens/RemoveGameSettingPanel.h"
@@ -33,6 +34,7 @@ void RemoveGameMainPanel::OnInit(std::shared_ptr<PanelData> data) {
   if (Start_Button) Start_Button->AddListener([this] { OnStartClick(); });
   if (Setting_Button) Setting_Button->AddListener([this] { OnSettingClick(); });
   if (gameData) Engine::Current().music().SetVolume(gameData->LocalData.IsOpenMusic ? 0.6f : 0.f);
+  TellAdsTheGameSound();
 }
 
 void RemoveGameMainPanel::OnOpen(std::shared_ptr<PanelData>) {

@@ -16,6 +16,7 @@
 #include "screens/RemoveGameSettingPanel.h"
 #include "screens/RemoveGameWinPanel.h"
 #include "screens/TrayWarning.h"
+#include "sound/SoundEffects.h"
 #include "vocabulary/Messages.h"
 
 namespace tr {
@@ -73,7 +74,10 @@ void RemoveGamePanel::OnInit(std::shared_ptr<PanelData> data) {
   for (const PropRule& rule : PropRules()) {
     Button* button = Bind<Button>(rule.button);
     propButtons_.push_back({&rule, button});
-    if (button) button->AddListener([this, &rule, button] { OnPropClick(rule, button); });
+    if (button) {
+      button->clickHooked = false;  // it sounds its own press
+      button->AddListener([this, &rule, button] { OnPropClick(rule, button); });
+    }
   }
   if (Setting_Button) Setting_Button->AddListener([this] { OnSettingClick(); });
 }
@@ -92,7 +96,11 @@ void RemoveGamePanel::InitStartGame(int level) {
   const GameLevelData& record = GameLevels::Of(level);
   auto bossRecord = std::make_shared<PieceItem>();
   auto* unit = Boss ? Boss->node()->GetComponent<RemoveGamePet>() : nullptr;
+  lastMoment_.Clear();
   if (GameLevels::StartsGame(level)) {
+    if (auto* data = GameManager::Data()) savedBossHpAtStart_ = data->LocalData.BossHp;
+    // A lost game stopped the music under its sting; the next one plays it again.
+    if (auto& music = Engine::Current().music(); !music.playing() && music.clip()) music.Play();
     GetProp = false;
     // A free prop is in hand from the start, so its badge shows; the others' once earned.
     for (auto& [rule, button] : propButtons_) {
@@ -131,11 +139,17 @@ void RemoveGamePanel::BossHpChange(float bossHp) {
 }
 
 void RemoveGamePanel::OnPropClick(const PropRule& rule, Button* button) {
+  // A prop used answers with its own sound; any other press clicks as a button does.
   if (rule.cost == PropCost::RewardedVideo && !GetProp) {
+    SoundEffects::Play("click");
     Engine::Current().panels().Open<GetPropPanel>(UILevel::Common);
     return;
   }
-  if (!MayUseProp(rule, *RemoveGameManager::Instance(), GetProp)) return;
+  if (!MayUseProp(rule, *RemoveGameManager::Instance(), GetProp)) {
+    SoundEffects::Play("click");
+    return;
+  }
+  SoundEffects::Play(rule.sound);
   Engine::Current().bus().Send(RemoveGameUseProp{rule.prop});
   SetMask(button, true);
   SetBadge(rule, button, false);
@@ -150,6 +164,17 @@ void RemoveGamePanel::OpenOutcomeScreen(bool isWin, float bossDamage) {
   auto data = std::make_shared<RemoveGameOverPanelData>();
   data->BossHp = bossDamage;
   data->Reason = RemoveGameManager::Instance()->lossReason();
+  auto* gm = RemoveGameManager::Instance();
+  if (auto* screen = panels.Get<RemoveGamePanel>()) {
+    data->SavedBossHpAtStart = screen->savedBossHpAtStart_;
+    if (auto* unit = screen->Boss ? screen->Boss->node()->GetComponent<RemoveGamePet>() : nullptr)
+      data->BattleDamage = bossDamage > 0 ? unit->MaxHp - unit->Hp : 0;
+    // Called before the sweep: the tiles are still there to copy.
+    if (data->Reason == LossReason::TrayFull && gm->battleWithoutPets()) {
+      screen->lastMoment_.Freeze(screen->node());
+      data->EntranceDelay = kTrayFullPause;
+    }
+  }
   panels.Open<RemoveGameOverPanel>(UILevel::Common, data);
 }
 

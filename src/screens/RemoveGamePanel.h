@@ -10,6 +10,7 @@
 #include "platform/Panel.h"
 #include "platform/Resources.h"
 #include "platform/UI.h"
+#include "screens/LastMoment.h"
 
 namespace tr {
 
@@ -42,6 +43,11 @@ class RemoveGamePanel : public Panel<RemoveGamePanel>, public BoardDeal {
   void InitStartGame(int level);
   void GetPropHandle();
   void BossHpChange(float bossHp);
+  const LastMoment& lastMoment() const { return lastMoment_; }
+
+  // A full tray before any pet: the moment the last tile lands and "Tray full!" is read, before
+  // the game-over screen comes in (the rules have it open, and the outcome kept, at once).
+  static constexpr float kTrayFullPause = 1.0f;
 
  private:
   // One handler for every prop button: a prop that costs a video and is not earned yet opens the
@@ -60,6 +66,10 @@ class RemoveGamePanel : public Panel<RemoveGamePanel>, public BoardDeal {
 
   std::shared_ptr<RemoveGamePanelData> data_;
   ResLoader loader_;
+  // The boss's saved hit points when this game began, where the game-over card's bar starts.
+  float savedBossHpAtStart_ = 0;
+  // The swept board of a full tray, in sight until the game-over screen has come in.
+  LastMoment lastMoment_;
 };
 
 }  // namespace tr
