@@ -22,23 +22,11 @@
 
 #include "platform/Math.h"
 #include "platform/NodeRef.h"
+#include "platform/RectTransform.h"
 
 namespace tr {
 
 class Component;
-
-// Layout of a node inside its parent's rectangle, in UI units (y up). With equal anchors the
-// rectangle has size `sizeDelta` and its pivot sits at the anchor point + `anchoredPosition`;
-// with stretched anchors the size is the anchored span + `sizeDelta`.
-struct RectTransform {
-  Vec2 anchorMin{0.5f, 0.5f};
-  Vec2 anchorMax{0.5f, 0.5f};
-  Vec2 pivot{0.5f, 0.5f};
-  Vec2 sizeDelta{100, 100};
-  Vec2 anchoredPosition;
-  Vec3 localEulerAngles;  // degrees
-  Vec3 localScale{1, 1, 1};
-};
 
 class Node {
  public:
