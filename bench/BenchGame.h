@@ -8,6 +8,8 @@
 #include "app/GameApp.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 #include "platform/UI.h"
 
 namespace tr {

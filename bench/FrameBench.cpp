@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/Engine.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 #include "platform/Routine.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"

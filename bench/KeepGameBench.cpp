@@ -10,6 +10,7 @@
 #include "core/RemoveGameManager.h"
 #include "screens/GameManager.h"
 #include "screens/RemoveGamePanel.h"
+#include "platform/SaveStore.h"
 
 namespace tr {
 namespace {

@@ -11,7 +11,10 @@
 #include "BenchGame.h"
 #include "board/Piece.h"
 #include "core/RemoveGameManager.h"
+#include "platform/EventBus.h"
 #include "platform/Input.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
 #include "platform/sdl/Offscreen.h"
 #include "vocabulary/Messages.h"
 

@@ -9,6 +9,8 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
 #include "platform/Routine.h"
 #include "platform/Synth.h"
 #include "platform/Tween.h"

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchGame.h"
+#include "platform/Input.h"
+#include "platform/Resources.h"
 #include "platform/sdl/Offscreen.h"
 
 namespace tr {

@@ -12,6 +12,7 @@
 #include "FuzzSupport.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
 #include "platform/Panel.h"
 #include "platform/Resources.h"
 #include "platform/ScriptRunner.h"

@@ -76,5 +76,8 @@ web_emscripten_env() {
   fi
   export EM_CONFIG=$dir/config
   export NODE_PATH=/usr/share/nodejs
-  TILE_EMCC_VERSION=$(emcc --version | head -1)
+  # The whole output is read (head would close the pipe early, and under pipefail emcc's broken
+  # pipe would fail the build now and then); its first line is the version.
+  TILE_EMCC_VERSION=$(emcc --version)
+  TILE_EMCC_VERSION=${TILE_EMCC_VERSION%%$'\n'*}
 }

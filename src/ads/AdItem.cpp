@@ -3,6 +3,7 @@
 #include "ads/AdManager.h"
 #include "ads/AdText.h"
 #include "platform/Log.h"
+#include "platform/Routine.h"
 
 namespace tr {
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "ads/AdCallbacks.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 #include "platform/Routine.h"
 
 namespace tr {

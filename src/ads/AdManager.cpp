@@ -3,6 +3,8 @@
 #include "ads/AdText.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Routine.h"
 
 namespace tr {
 

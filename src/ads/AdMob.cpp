@@ -5,6 +5,7 @@
 
 #include "ads/AdText.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
 
 namespace tr {
 

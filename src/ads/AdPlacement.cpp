@@ -2,6 +2,8 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Routine.h"
 
 namespace tr {
 

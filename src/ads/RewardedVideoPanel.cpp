@@ -5,6 +5,8 @@
 
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/Panel.h"
+#include "platform/Routine.h"
 #include "platform/UI.h"
 
 namespace tr {

@@ -2,6 +2,9 @@
 
 #include "ads/RewardedVideoPanel.h"
 #include "platform/Engine.h"
+#include "platform/Panel.h"
+#include "platform/Random.h"
+#include "platform/Routine.h"
 
 namespace tr::admob {
 

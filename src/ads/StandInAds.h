@@ -9,7 +9,7 @@
 
 #include "ads/AdMobClient.h"
 #include "ads/AdsConfig.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 #include "platform/Routine.h"
 
 namespace tr::admob {

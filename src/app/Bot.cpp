@@ -12,7 +12,11 @@
 #include "core/RemoveGameManager.h"
 #include "data/GameLevels.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
+#include "platform/SaveStore.h"
 #include "platform/UI.h"
 #include "screens/RemoveGamePanel.h"
 

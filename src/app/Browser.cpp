@@ -16,15 +16,21 @@
 #include "app/GameApp.h"
 #include "app/StateDump.h"
 #include "core/RemoveGameManager.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/FixedStepper.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
+#include "platform/Resources.h"
 #include "platform/SaveStore.h"
 #include "platform/ScriptRunner.h"
 #include "platform/UI.h"
 #include "platform/WarmUp.h"
 #include "platform/sdl/Letterbox.h"
-#include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlWindow.h"
 #include "screens/WarmUpPlan.h"
 
@@ -45,8 +51,6 @@ EM_JS(void, tile_web_keep_on_hide, (), {
 namespace tr {
 
 namespace {
-constexpr double kStep = 1.0 / 60.0;
-constexpr int kMaxStepsPerFrame = 6;  // after a stall (a hidden tab), catch up at most 0.1 s
 // A pass that has taken less than this goes on with the work done ahead (WarmUp.h) until it has:
 // freely while the main screen waits for Play (its frames are cheap, and what is made there is
 // not made in a game), sparingly in a game, whose frames must stay short on a slow phone.
@@ -54,9 +58,9 @@ constexpr auto kWarmUpIdle = std::chrono::microseconds(6000);
 constexpr auto kWarmUpInGame = std::chrono::microseconds(1000);
 
 // A digest of the save folder (names and bytes of its files): when it changes, a save was made
-// and is written through to the browser's storage. The folder is in memory and holds a few
-// small records, so reading it every frame costs next to nothing; file times there only count
-// whole seconds.
+// and is written through to the browser's storage. It is read only after the save store wrote
+// something (SaveStore::Changes moved), not every frame; the digest then tells a real change
+// from a write of the same bytes (file times there only count whole seconds).
 uint64_t FolderDigest(const std::filesystem::path& dir) {
   uint64_t h = 1469598103934665603ull;
   auto mix = [&h](const char* p, size_t n) {
@@ -75,14 +79,13 @@ uint64_t FolderDigest(const std::filesystem::path& dir) {
 }
 
 struct BrowserRun {
-  explicit BrowserRun(std::unique_ptr<Engine> e) : engine(std::move(e)), window(engine->resources()), runner(*engine, kStep) {}
+  explicit BrowserRun(std::unique_ptr<Engine> e) : engine(std::move(e)), window(engine->resources()), runner(*engine, static_cast<float>(FixedStepper::kStep)) {}
   std::unique_ptr<Engine> engine;
   sdl::SdlWindow window;
   std::unique_ptr<AudioDevice> audio;
   ScriptRunner runner;  // answers the page's state() as a script's `state` line
-  WarmUp warmUp;        // what the game's moments need, made in the frames' spare time
-  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-  double pending = 0;
+  FixedStepper stepper;  // the window's clock: 1/60 s steps, at most six a pass
+  WarmUp warmUp;         // what the game's moments need, made in the frames' spare time
   uint64_t savedDigest = 0;
   uint64_t seenChanges = 0;  // SaveStore::Changes() when the folder was last looked at
   bool drawn = false;
@@ -129,16 +132,7 @@ void Pass() {
   DeliverBrowserAdEvents();
   // A hidden page or a window without focus: time stands still, as on the desktop.
   engine.SetPaused(run.window.minimized() || !run.window.focused());
-  const auto now = std::chrono::steady_clock::now();
-  run.pending += std::min(0.1, std::chrono::duration<double>(now - run.last).count());
-  run.last = now;
-  int steps = 0;
-  while (run.pending >= kStep && steps < kMaxStepsPerFrame) {
-    engine.Frame(static_cast<float>(kStep));
-    run.pending -= kStep;
-    ++steps;
-  }
-  if (steps == kMaxStepsPerFrame) run.pending = 0;
+  for (int steps = run.stepper.Advance(); steps > 0; --steps) engine.Frame(static_cast<float>(FixedStepper::kStep));
   if (engine.paused()) {
     engine.input().ClearFrame();
   } else {

@@ -13,6 +13,7 @@
 #include "ads/AdPlacementClientFactory.h"
 #include "ads/AdsConfig.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
 
 // What the page is asked to do (web/ads.js defines window.tileAds). A sound or preload of -1 is
 // not given; an id of 0 asks for no onReady.

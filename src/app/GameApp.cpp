@@ -4,6 +4,7 @@
 #include "board/Piece.h"
 #include "platform/Component.h"
 #include "platform/Engine.h"
+#include "platform/Resources.h"
 #include "platform/SaveNotice.h"
 #include "screens/GameManager.h"
 #include "screens/RemoveGameMainPanel.h"

@@ -5,6 +5,7 @@
 
 #include "board/Piece.h"
 #include "core/RemoveGameManager.h"
+#include "platform/Node.h"
 
 namespace tr {
 

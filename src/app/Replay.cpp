@@ -9,6 +9,8 @@
 #include "platform/Input.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/SaveStore.h"
 #include "platform/UI.h"
 
 namespace tr {

@@ -6,23 +6,24 @@
 
 #include "ads/AdMob.h"
 #include "app/Bot.h"
-#include "data/DesktopSettings.h"
 #include "app/GameApp.h"
 #include "app/Headless.h"
 #include "app/Replay.h"
 #include "core/RemoveGameManager.h"
+#include "data/DesktopSettings.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/FixedStepper.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/RaiseRequest.h"
+#include "platform/Resources.h"
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace tr {
 
 namespace {
-constexpr double kStep = 1.0 / 60.0;
-constexpr int kMaxStepsPerFrame = 6;  // after a stall, catch up at most 0.1 s
-
 // The place of the window while it is not fullscreen: that is the one to come back to.
 void RememberGeometry(const sdl::SdlWindow& window, DesktopSettings& settings) {
   auto g = window.geometry();
@@ -64,8 +65,7 @@ int RunWindowed(Engine& engine, const Options& options) {
   std::unique_ptr<Bot> bot;
   if (options.bot) bot = std::make_unique<Bot>(engine, options.games, /*actionFrames=*/14, /*checkInvariants=*/false);
 
-  auto last = std::chrono::steady_clock::now();
-  double pending = 0;
+  FixedStepper stepper;
   while (window.Poll(engine.input()) && !engine.quitRequested()) {
     Input& in = engine.input();
     if (raise.Pending()) window.Raise();
@@ -75,19 +75,12 @@ int RunWindowed(Engine& engine, const Options& options) {
     }
     // Like a phone game sent to the background: minimised or unfocused, time stands still.
     engine.SetPaused(window.minimized() || !window.focused());
-    auto now = std::chrono::steady_clock::now();
-    pending += std::min(0.1, std::chrono::duration<double>(now - last).count());
-    last = now;
-    int steps = 0;
-    while (pending >= kStep && steps < kMaxStepsPerFrame) {
+    for (int steps = stepper.Advance(); steps > 0; --steps) {
       if (bot && !engine.paused()) bot->BeforeFrame();
       if (recorder && !engine.paused()) recorder->BeforeFrame();
-      engine.Frame(static_cast<float>(kStep));
+      engine.Frame(static_cast<float>(FixedStepper::kStep));
       if (bot && !engine.paused()) bot->AfterFrame();
-      pending -= kStep;
-      ++steps;
     }
-    if (steps == kMaxStepsPerFrame) pending = 0;
     if (engine.paused()) {
       in.ClearFrame();
       std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -1,6 +1,9 @@
 #include "battle/Bullet.h"
 
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Tween.h"
 #include "platform/UI.h"
 #include "vocabulary/Messages.h"
 #include "vocabulary/PlayField.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include "platform/Component.h"
 #include "platform/Math.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 #include "platform/Resources.h"
 
 namespace tr {

@@ -3,7 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Tween.h"
 #include "vocabulary/Messages.h"
 
 namespace tr {

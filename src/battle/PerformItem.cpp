@@ -4,6 +4,10 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Random.h"
+#include "platform/Routine.h"
+#include "platform/Tween.h"
 
 namespace tr {
 

@@ -2,6 +2,8 @@
 // black-then-white flash of the picture on steps 3, 5 and 7. 0.01 + 0.3 + 7 x 0.2 = 1.71 s.
 #include "battle/RemoveGamePet.h"
 #include "platform/Engine.h"
+#include "platform/Node.h"
+#include "platform/Tween.h"
 #include "platform/UI.h"
 
 namespace tr {

@@ -4,6 +4,9 @@
 
 #include "board/Piece.h"
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Random.h"
 #include "vocabulary/Messages.h"
 #include "vocabulary/PlayField.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 #include "platform/Resources.h"
 #include "vocabulary/GameEnums.h"
 #include "vocabulary/PieceItem.h"

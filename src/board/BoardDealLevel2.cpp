@@ -2,6 +2,8 @@
 // twelve, and a deal that makes every picture occur a multiple of three times over all of it.
 #include "board/BoardDeal.h"
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
+#include "platform/Random.h"
 #include "vocabulary/Messages.h"
 #include "vocabulary/PlayField.h"
 

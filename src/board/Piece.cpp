@@ -3,6 +3,8 @@
 #include "board/CoverIndex.h"
 #include "board/TileFeel.h"
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
 #include "platform/Tween.h"
 #include "vocabulary/Messages.h"
 #include "vocabulary/PlayField.h"

@@ -6,7 +6,9 @@
 
 #include "board/Piece.h"
 #include "platform/Engine.h"
+#include "platform/Node.h"
 #include "platform/ParticleBurst.h"
+#include "platform/Resources.h"
 #include "platform/RisingText.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"

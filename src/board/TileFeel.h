@@ -6,7 +6,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 
 namespace tr {
 

@@ -3,10 +3,15 @@
 #include "board/Piece.h"
 #include "core/PropTable.h"
 #include "data/DataManager.h"
-#include "data/GameLevels.h"
 #include "data/GameData.h"
+#include "data/GameLevels.h"
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Routine.h"
+#include "platform/Tween.h"
 
 namespace tr {
 

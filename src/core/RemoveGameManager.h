@@ -19,7 +19,7 @@
 
 #include "core/GameInProgress.h"
 #include "platform/Component.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 #include "platform/Resources.h"
 #include "platform/Routine.h"
 #include "platform/Tween.h"

@@ -8,7 +8,10 @@
 #include "data/GameData.h"
 #include "data/GameLevels.h"
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Routine.h"
 #include "sound/SoundEffects.h"
 
 namespace tr {

@@ -13,6 +13,9 @@
 #include "data/GameData.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Node.h"
+#include "platform/EventBus.h"
 
 namespace tr {
 

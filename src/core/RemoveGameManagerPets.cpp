@@ -3,6 +3,9 @@
 #include "battle/RemoveGamePet.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Random.h"
 #include "sound/SoundEffects.h"
 
 namespace tr {

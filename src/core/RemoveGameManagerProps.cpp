@@ -8,6 +8,10 @@
 #include "core/PropTable.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Random.h"
+#include "platform/Tween.h"
 
 namespace tr {
 

@@ -5,7 +5,10 @@
 #include "board/TileFeel.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Routine.h"
 #include "sound/SoundEffects.h"
 
 namespace tr {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "data/GameData.h"
+#include "platform/Model.h"
 
 namespace tr {
 

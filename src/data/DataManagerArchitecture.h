@@ -2,6 +2,7 @@
 // engine's registry. Registration is per engine, so a new engine (a test) gets a fresh model.
 #pragma once
 #include "platform/Engine.h"
+#include "platform/Model.h"
 
 namespace tr {
 

@@ -1,5 +1,7 @@
 #include "data/Extensions.h"
 
+#include "platform/Node.h"
+
 #include <vector>
 
 namespace tr {

@@ -1,7 +1,7 @@
 // Helpers on nodes for game code.
 #pragma once
 #include "data/NodePool.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 
 namespace tr {
 

@@ -7,8 +7,10 @@
 
 #include "data/LocalDataCodec.h"
 #include "data/SaveDataStringTools.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/SaveStore.h"
 
 namespace tr {
 

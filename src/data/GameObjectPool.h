@@ -13,7 +13,7 @@
 #include <string>
 
 #include "data/NodePool.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 #include "platform/Resources.h"
 
 namespace tr {

@@ -1,5 +1,7 @@
 #include "data/NodePool.h"
 
+#include "platform/Node.h"
+
 #include <algorithm>
 
 namespace tr {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 
 namespace tr {
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/Engine.h"
+#include "platform/Random.h"
 
 namespace tr {
 namespace {

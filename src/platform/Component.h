@@ -1,9 +1,10 @@
 // Component base and the type registry used by layouts.
 //
-// Hooks, all no-ops by default: Awake (when the component is created or its template is
-// instantiated, after the whole template tree exists), Start (first frame the node is active,
-// before Update), Update (every frame while active and enabled), OnDestroy (end of the frame in
-// which its node was destroyed, children first).
+// Hooks, all no-ops by default: Awake (once the whole tree of a template exists, for every
+// component of it, when the template is instantiated or AwakeTree runs; Node::AddComponent does
+// not call it, so code that adds a component by hand and needs its Awake calls it itself),
+// Start (first frame the node is active, before Update), Update (every frame while active and
+// enabled), OnDestroy (end of the frame in which its node was destroyed, children first).
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "platform/EffectRandom.h"
+#include "platform/Node.h"
+#include "platform/Random.h"
 #include "platform/UI.h"
 
 namespace tr {

@@ -1,5 +1,7 @@
 #include "platform/EffectRandom.h"
 
+#include "platform/Random.h"
+
 namespace tr {
 
 Random& EffectRandom() {

@@ -2,8 +2,19 @@
 
 #include <cassert>
 
+#include "platform/Audio.h"
 #include "platform/Component.h"
+#include "platform/EventBus.h"
+#include "platform/Input.h"
+#include "platform/Model.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/Routine.h"
+#include "platform/SaveStore.h"
 #include "platform/StopSignal.h"
+#include "platform/Tween.h"
 #include "platform/UI.h"
 
 namespace tr {
@@ -20,7 +31,16 @@ Node* Stretch(Node* n) {
 }  // namespace
 
 Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), resources_(config_.assetDir), random_(config_.seed), saves_(config_.saveDir) {
+    : config_(std::move(config)),
+      tweens_(std::make_unique<TweenEngine>()),
+      routines_(std::make_unique<Scheduler>()),
+      bus_(std::make_unique<EventBus>()),
+      resources_(std::make_unique<Resources>(config_.assetDir)),
+      random_(std::make_unique<Random>(config_.seed)),
+      saves_(std::make_unique<SaveStore>(config_.saveDir)),
+      models_(std::make_unique<ModelRegistry>()),
+      music_(std::make_unique<MusicSource>()),
+      input_(std::make_unique<Input>()) {
   assert(!gCurrent && "one engine at a time");
   gCurrent = this;
   RegisterBuiltinComponents();
@@ -33,10 +53,10 @@ Engine::Engine(EngineConfig config)
 
 Engine::~Engine() {
   // Game code may still run in OnDestroy of what is left; it sees a live engine until the end.
-  models_.Clear();
-  routines_.Clear();
-  tweens_.Clear();
-  bus_.Clear();
+  models_->Clear();
+  routines_->Clear();
+  tweens_->Clear();
+  bus_->Clear();
   root_.reset();
   panels_.reset();
   gCurrent = nullptr;
@@ -53,7 +73,7 @@ bool Engine::quitRequested() const { return quit_ || StopSignalCaught() != 0; }
 
 void Engine::SetAudioDevice(AudioDevice* device) {
   audio_ = device;
-  music_.SetDevice(device);
+  music_->SetDevice(device);
 }
 
 void Engine::SetPaused(bool paused) {
@@ -106,7 +126,7 @@ void Engine::MarkForDestroy(Node* n) { pendingDestroy_.emplace_back(n); }
 
 void Engine::Frame(float dt) {
   if (paused_) {
-    input_.ClearFrame();
+    input_->ClearFrame();
     return;
   }
   ++frame_;
@@ -114,7 +134,7 @@ void Engine::Frame(float dt) {
   time_ += static_cast<double>(dt);
   // 1. input
   inFrame_ = true;
-  auto taps = input_.taps;
+  auto taps = input_->taps;
   for (Vec2 p : taps) {
     Button* b = ButtonAt(root_.get(), p);
     if (!b) b = NearestButtonAt(root_.get(), p);  // a disabled one refuses the tap
@@ -125,15 +145,15 @@ void Engine::Frame(float dt) {
   // 4. routines, 5. tweens
   if (holding_) {
     auto held = [this](const Node* n) { return Held(n); };
-    routines_.Update(dt, held);
-    tweens_.Update(dt, held);
+    routines_->Update(dt, held);
+    tweens_->Update(dt, held);
   } else {
-    routines_.Update();
-    tweens_.Update(dt);
+    routines_->Update();
+    tweens_->Update(dt);
   }
   // 6. end-of-frame destruction
   DestroyPass();
-  input_.ClearFrame();
+  input_->ClearFrame();
   inFrame_ = false;
 }
 

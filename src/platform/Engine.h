@@ -2,26 +2,32 @@
 //
 // One engine exists at a time (the game, or a test fixture); Engine::Current() reaches it. The
 // canvas is 720 x 1280 units, origin at the centre, y up.
+//
+// The services are only declared here: a file includes the header of each service it uses
+// (platform/EventBus.h for bus(), platform/Tween.h for tweens() ...), so that a change to one of
+// them rebuilds what uses it, not everything that reaches the engine.
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/EventBus.h"
-#include "platform/Input.h"
-#include "platform/Model.h"
-#include "platform/Node.h"
-#include "platform/Panel.h"
-#include "platform/Random.h"
-#include "platform/Resources.h"
-#include "platform/Routine.h"
-#include "platform/SaveStore.h"
-#include "platform/Tween.h"
+#include "platform/NodeRef.h"
 
 namespace tr {
+
+class AudioDevice;
+class Component;
+class EventBus;
+struct Input;
+class ModelRegistry;
+class MusicSource;
+class PanelManager;
+class Random;
+class Resources;
+class SaveStore;
+class Scheduler;
+class TweenEngine;
 
 constexpr float kCanvasWidth = 720;
 constexpr float kCanvasHeight = 1280;
@@ -46,16 +52,16 @@ class Engine {
   Node* uiRoot() { return uiRoot_; }            // panels live below
   Node* persistent() { return persistent_; }    // managers: never drawn, never closed
 
-  TweenEngine& tweens() { return tweens_; }
-  Scheduler& routines() { return routines_; }
-  EventBus& bus() { return bus_; }
+  TweenEngine& tweens() { return *tweens_; }
+  Scheduler& routines() { return *routines_; }
+  EventBus& bus() { return *bus_; }
   PanelManager& panels() { return *panels_; }
-  Resources& resources() { return resources_; }
-  Random& random() { return random_; }
-  SaveStore& saves() { return saves_; }
-  ModelRegistry& models() { return models_; }
-  MusicSource& music() { return music_; }
-  Input& input() { return input_; }
+  Resources& resources() { return *resources_; }
+  Random& random() { return *random_; }
+  SaveStore& saves() { return *saves_; }
+  ModelRegistry& models() { return *models_; }
+  MusicSource& music() { return *music_; }
+  Input& input() { return *input_; }
   const EngineConfig& config() const { return config_; }
 
   // Optional sound effect player; null when the front end has no audio.
@@ -110,16 +116,16 @@ class Engine {
   std::unique_ptr<Node> root_;
   Node* uiRoot_ = nullptr;
   Node* persistent_ = nullptr;
-  TweenEngine tweens_;
-  Scheduler routines_;
-  EventBus bus_;
+  std::unique_ptr<TweenEngine> tweens_;
+  std::unique_ptr<Scheduler> routines_;
+  std::unique_ptr<EventBus> bus_;
   std::unique_ptr<PanelManager> panels_;
-  Resources resources_;
-  Random random_;
-  SaveStore saves_;
-  ModelRegistry models_;
-  MusicSource music_;
-  Input input_;
+  std::unique_ptr<Resources> resources_;
+  std::unique_ptr<Random> random_;
+  std::unique_ptr<SaveStore> saves_;
+  std::unique_ptr<ModelRegistry> models_;
+  std::unique_ptr<MusicSource> music_;
+  std::unique_ptr<Input> input_;
   AudioDevice* audio_ = nullptr;
   std::vector<Component*> components_;
   std::vector<Component*> unstarted_;  // waiting for their first active frame

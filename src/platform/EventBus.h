@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 
 namespace tr {
 

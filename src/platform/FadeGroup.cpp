@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Node.h"
 #include "platform/UI.h"
 
 namespace tr {

@@ -1,5 +1,7 @@
 #include "platform/Followers.h"
 
+#include "platform/Node.h"
+
 namespace tr {
 
 Followers* Followers::Of(Node* leader) {

@@ -9,7 +9,8 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
+#include "platform/RectTransform.h"
 
 namespace tr {
 

@@ -21,41 +21,12 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/NodeRef.h"
+#include "platform/RectTransform.h"
 
 namespace tr {
 
-class Node;
 class Component;
-
-// Weak handle to a node.
-class NodeRef {
- public:
-  NodeRef() = default;
-  NodeRef(Node* node);  // NOLINT: implicit on purpose, a node converts to its handle
-  // A plain read: the handle shares the node's own cell, which the node empties when it goes
-  // (no weak-pointer lock, with its atomic counts, on every look at a node).
-  Node* get() const { return cell_ ? *cell_ : nullptr; }
-  Node* operator->() const { return get(); }
-  explicit operator bool() const { return get() != nullptr; }
-  // True when both refer to the same node (also after it is gone), or both are empty.
-  bool Same(const NodeRef& o) const { return cell_ == o.cell_; }
-
- private:
-  std::shared_ptr<Node*> cell_;
-};
-
-// Layout of a node inside its parent's rectangle, in UI units (y up). With equal anchors the
-// rectangle has size `sizeDelta` and its pivot sits at the anchor point + `anchoredPosition`;
-// with stretched anchors the size is the anchored span + `sizeDelta`.
-struct RectTransform {
-  Vec2 anchorMin{0.5f, 0.5f};
-  Vec2 anchorMax{0.5f, 0.5f};
-  Vec2 pivot{0.5f, 0.5f};
-  Vec2 sizeDelta{100, 100};
-  Vec2 anchoredPosition;
-  Vec3 localEulerAngles;  // degrees
-  Vec3 localScale{1, 1, 1};
-};
 
 class Node {
  public:

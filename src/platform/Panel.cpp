@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "platform/Engine.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
 
 namespace tr {
 

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/EffectRandom.h"
+#include "platform/Node.h"
+#include "platform/Random.h"
 #include "platform/UI.h"
 
 namespace tr {

@@ -10,7 +10,7 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 
 namespace tr {
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Audio.h"
 #include "platform/Component.h"
 #include "platform/Engine.h"
 #include "platform/JsonText.h"

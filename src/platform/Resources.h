@@ -19,7 +19,8 @@
 
 #include "platform/Art.h"
 #include "platform/Audio.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
+#include "platform/RectTransform.h"
 
 namespace tr {
 

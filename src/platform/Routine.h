@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 
 namespace tr {
 

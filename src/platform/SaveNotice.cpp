@@ -2,6 +2,9 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
+#include "platform/SaveStore.h"
 #include "platform/UI.h"
 
 namespace tr {

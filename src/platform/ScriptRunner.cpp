@@ -6,7 +6,10 @@
 #include <sstream>
 
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 #include "platform/UI.h"
 
 namespace tr {

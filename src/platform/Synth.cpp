@@ -8,6 +8,8 @@
 // For noise, the note's pitch sets the brightness: low notes thump, high notes hiss.
 #include "platform/Synth.h"
 
+#include "platform/Audio.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>

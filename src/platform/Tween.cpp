@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Engine.h"
+#include "platform/Node.h"
 #include "platform/UI.h"
 
 namespace tr {

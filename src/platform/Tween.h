@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/Math.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 
 namespace tr {
 
@@ -35,6 +35,8 @@ class Tween {
   Tween* OnComplete(std::function<void()> fn) { onComplete_ = std::move(fn); return this; }
   void Pause() { paused_ = true; }
   void Play() { paused_ = false; }
+  // Kill: the tween engine's word, as the rules name it, for what a routine calls Stop: it ends
+  // where it stands, without its completion callback.
   void Kill() { killed_ = true; }
   bool IsActive() const { return !killed_ && !completed_; }
   bool IsPlaying() const { return IsActive() && !paused_; }

@@ -1,5 +1,7 @@
 #include "screens/BattleLayer.h"
 
+#include "platform/Node.h"
+
 #include <cmath>
 
 namespace tr {

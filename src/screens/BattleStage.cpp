@@ -7,6 +7,7 @@
 #include "battle/EffectController.h"
 #include "core/RemoveGameManager.h"
 #include "data/GameLevels.h"
+#include "platform/Node.h"
 
 namespace tr {
 

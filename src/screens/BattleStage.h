@@ -8,7 +8,7 @@
 #pragma once
 #include "platform/Component.h"
 #include "platform/Math.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 
 namespace tr {
 

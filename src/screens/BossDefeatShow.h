@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "platform/Component.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
+#include "platform/Panel.h"
 #include "platform/Resources.h"
 
 namespace tr {

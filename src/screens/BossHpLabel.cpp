@@ -6,6 +6,8 @@
 #include "battle/RemoveGamePet.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
 #include "platform/UI.h"
 #include "vocabulary/Messages.h"
 

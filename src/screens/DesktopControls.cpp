@@ -6,6 +6,8 @@
 #include "board/Piece.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 #include "platform/UI.h"
 
 namespace tr {

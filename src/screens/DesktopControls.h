@@ -2,7 +2,7 @@
 // dialog or opens the settings over the game, and the tile under the mouse is highlighted.
 #pragma once
 #include "platform/Component.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 
 namespace tr {
 

@@ -2,6 +2,8 @@
 
 #include "ads/GameAdHelper.h"
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
+#include "platform/Panel.h"
 #include "platform/UI.h"
 #include "vocabulary/Messages.h"
 

@@ -2,6 +2,7 @@
 
 #include "data/DesktopSettings.h"
 #include "platform/Engine.h"
+#include "platform/Panel.h"
 #include "platform/UI.h"
 
 namespace tr {

@@ -9,6 +9,8 @@
 #include "core/RemoveGameManager.h"
 #include "platform/ColorFlash.h"
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
 #include "platform/RisingText.h"
 #include "platform/Shake.h"
 #include "platform/UI.h"

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "platform/Component.h"
-#include "platform/Node.h"
+#include "platform/Math.h"
+#include "platform/NodeRef.h"
 
 namespace tr {
 

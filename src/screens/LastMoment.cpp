@@ -1,6 +1,7 @@
 #include "screens/LastMoment.h"
 
 #include "core/RemoveGameManager.h"
+#include "platform/Node.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
 

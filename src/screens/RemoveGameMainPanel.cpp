@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "data/RemoveGamePrincess.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
+#include "platform/Random.h"
 #include "screens/BossHpText.h"
 #include "screens/AdSound.h"
 #include "screens/GameManager.h"

@@ -5,10 +5,14 @@
 #include <cstdio>
 
 #include "ads/GameAdHelper.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
 #include "platform/FadeGroup.h"
 #include "platform/Input.h"
 #include "platform/Math.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
 #include "screens/BossHpText.h"

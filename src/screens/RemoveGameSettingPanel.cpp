@@ -1,7 +1,10 @@
 #include "screens/RemoveGameSettingPanel.h"
 
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
 #include "platform/Input.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 #include "platform/UI.h"
 #include "screens/AdSound.h"
 #include "screens/GameManager.h"

@@ -4,6 +4,8 @@
 
 #include "ads/GameAdHelper.h"
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
+#include "platform/Panel.h"
 #include "platform/UI.h"
 #include "screens/GameManager.h"
 #include "screens/RemoveGameMainPanel.h"

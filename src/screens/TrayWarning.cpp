@@ -5,6 +5,8 @@
 
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
 #include "sound/SoundEffects.h"

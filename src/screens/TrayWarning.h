@@ -4,7 +4,7 @@
 // nothing of them. Lives on the game screen's tray node.
 #pragma once
 #include "platform/Component.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 
 namespace tr {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Component.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 #include "platform/Resources.h"
 #include "screens/PetMarks.h"
 

@@ -4,6 +4,7 @@
 
 #include "battle/RemoveGamePet.h"
 #include "core/RemoveGameManager.h"
+#include "platform/Node.h"
 #include "platform/UI.h"
 #include "screens/BattleLayer.h"
 

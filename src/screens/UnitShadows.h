@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Component.h"
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 #include "screens/PetMarks.h"
 
 namespace tr {

@@ -10,6 +10,8 @@
 #include "battle/RemoveGamePet.h"
 #include "platform/Engine.h"
 #include "platform/Frontend.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
 #include "platform/UI.h"
 #include "platform/WarmUp.h"
 

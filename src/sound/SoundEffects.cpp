@@ -5,6 +5,9 @@
 
 #include "data/DesktopSettings.h"
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
 #include "platform/UI.h"
 #include "vocabulary/Messages.h"
 

@@ -1,6 +1,6 @@
 // The fourteen messages of the game's event bus. Each is a small value record copied on send.
 #pragma once
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 #include "vocabulary/GameEnums.h"
 #include "vocabulary/PieceItem.h"
 

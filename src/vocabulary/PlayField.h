@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/Node.h"
+#include "platform/NodeRef.h"
 #include "vocabulary/GameEnums.h"
 #include "vocabulary/PieceItem.h"
 

@@ -1,5 +1,8 @@
 // The two dialog layouts of the ad flow: every node the screens bind is there, once, and takes taps.
 #include "AdsTestFixture.h"
+#include "platform/Input.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
 #include "platform/UI.h"
 
 namespace adtest {

@@ -1,5 +1,6 @@
 // The ad manager and the game's facade: set-up, the request pass, event relay and the shows.
 #include "AdsTestFixture.h"
+#include "platform/Node.h"
 
 namespace adtest {
 namespace {

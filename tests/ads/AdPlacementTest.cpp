@@ -6,6 +6,7 @@
 #include "FakeAdPlacementClient.h"
 #include "ads/AdPlacement.h"
 #include "ads/AdPlacementClientFactory.h"
+#include "platform/Node.h"
 
 namespace adtest {
 namespace {

@@ -1,6 +1,7 @@
 // Retry, back-off and abandonment of the ad unit, driven through the AdMob adapter with the
 // scripted client answering every load with a failure.
 #include "AdsTestFixture.h"
+#include "platform/Node.h"
 
 namespace adtest {
 namespace {

@@ -3,6 +3,8 @@
 #include "ads/RewardedVideoPanel.h"
 #include "ads/StandInAdMobClient.h"
 #include "platform/Input.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 #include "platform/UI.h"
 
 namespace adtest {

@@ -8,6 +8,9 @@
 #include "data/GameData.h"
 #include "data/LocalDataCodec.h"
 #include "data/SaveDataStringTools.h"
+#include "platform/Audio.h"
+#include "platform/Node.h"
+#include "platform/SaveStore.h"
 
 namespace tr::test {
 namespace {

@@ -1,6 +1,7 @@
 #include "DataTestSupport.h"
 #include "data/Extensions.h"
 #include "data/GameObjectPool.h"
+#include "platform/Node.h"
 
 namespace tr::test {
 namespace {

@@ -1,6 +1,7 @@
 #include "DataTestSupport.h"
 #include "data/ConfigTableParser.h"
 #include "data/StaticDataManager.h"
+#include "platform/Node.h"
 
 namespace tr::test {
 namespace {

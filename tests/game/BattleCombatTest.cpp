@@ -1,5 +1,8 @@
 // The fighting: hits and deaths, the attack routine, and the projectiles.
 #include "BattleTestSupport.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
 
 namespace tr::test {
 namespace {

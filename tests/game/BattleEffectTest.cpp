@@ -2,6 +2,9 @@
 // the end of the battle, and the effect templates themselves.
 #include "BattleTestSupport.h"
 #include "battle/CommonController.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
 
 namespace tr::test {
 namespace {

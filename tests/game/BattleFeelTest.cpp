@@ -2,9 +2,12 @@
 // flashes, numbers and the boss's shake, and the show of a beaten boss, which must leave the
 // rules' timing of the change to level 2 and of the win screen as it is.
 #include "GameFixture.h"
-#include "board/Piece.h"
 #include "battle/RemoveGamePet.h"
+#include "board/Piece.h"
 #include "platform/ColorFlash.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 #include "platform/RisingText.h"
 #include "platform/Shake.h"
 #include "screens/BattleStage.h"

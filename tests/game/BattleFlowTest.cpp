@@ -2,10 +2,15 @@
 // what is saved, and the late projectiles of a decided battle.
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "GameFixture.h"
 #include "battle/Bullet.h"
 #include "battle/RemoveGamePet.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
+#include "platform/Resources.h"
 
 namespace tr::test {
 namespace {
@@ -237,6 +242,38 @@ TEST_F(BattleFlowTest, MergesThreeThenNineTriplesOfOnePicture) {
     EXPECT_LE(x, 330.f);
     EXPECT_GE(y, -110.f);
     EXPECT_LE(y, 105.f);
+  }
+}
+
+// Three pets merge only when picture and level both match; pictures in any other mix stand side
+// by side, whatever the order of the summons.
+TEST_F(BattleFlowTest, OnlyThreePetsOfOnePictureAndLevelMerge) {
+  struct Case {
+    std::vector<int> summons;                   // pictures, one level-1 pet each
+    std::multiset<std::pair<int, int>> pets;  // (picture, level) at the end
+  };
+  const Case cases[] = {
+      {{1, 2, 3}, {{1, 1}, {2, 1}, {3, 1}}},
+      {{1, 1, 2}, {{1, 1}, {1, 1}, {2, 1}}},
+      {{1, 2, 1, 3, 1}, {{2, 1}, {3, 1}, {1, 2}}},
+      {{4, 4, 4, 4, 4}, {{4, 2}, {4, 1}, {4, 1}}},
+      {{1, 1, 1, 2, 2, 1, 1, 1}, {{1, 2}, {1, 2}, {2, 1}, {2, 1}}},
+  };
+  StartGame();
+  for (const Case& c : cases) {
+    gm()->ClearData();
+    for (int picture : c.summons) {
+      auto r = std::make_shared<PieceItem>();
+      r->Image_Type = picture;
+      gm()->CreatPet(r);
+    }
+    Run("frames 1");
+    std::multiset<std::pair<int, int>> got;
+    for (auto& p : gm()->PetItemList) got.insert({p->Image_Type, p->PetLevel});
+    std::string order;
+    for (int picture : c.summons) order += std::to_string(picture) + " ";
+    EXPECT_EQ(got, c.pets) << "summons " << order;
+    EXPECT_EQ(gm()->PetObjList.size(), gm()->PetItemList.size());
   }
 }
 

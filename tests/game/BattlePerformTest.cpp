@@ -3,6 +3,9 @@
 
 #include "BattleTestSupport.h"
 #include "battle/PerformItem.h"
+#include "platform/Node.h"
+#include "platform/Routine.h"
+#include "platform/Tween.h"
 
 namespace tr::test {
 namespace {

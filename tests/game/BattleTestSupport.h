@@ -19,6 +19,9 @@
 #include "battle/RemoveGamePet.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
 #include "platform/UI.h"
 #include "vocabulary/Messages.h"
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "BattleTestSupport.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
 
 namespace tr::test {
 namespace {

@@ -2,6 +2,8 @@
 // nothing of the projectile's own flight, picture or size changed.
 #include "BattleTestSupport.h"
 #include "battle/BulletTrail.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
 
 namespace tr::test {
 namespace {

@@ -1,6 +1,8 @@
 // What desktop players expect: pause, Escape and back, the first-run hint, the same-frame tap.
 #include "GameFixture.h"
 #include "board/Piece.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 #include "screens/DesktopControls.h"
 
 namespace tr::test {

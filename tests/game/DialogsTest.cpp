@@ -3,7 +3,10 @@
 // over a game pause it, as the video does, until they close.
 #include "GameFixture.h"
 #include "battle/RemoveGamePet.h"
+#include "platform/EventBus.h"
 #include "platform/Input.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 #include "platform/UI.h"
 #include "vocabulary/Messages.h"
 

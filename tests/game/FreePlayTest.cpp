@@ -2,6 +2,9 @@
 #include <fstream>
 
 #include "GameFixture.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 #include "platform/UI.h"
 
 namespace tr::test {

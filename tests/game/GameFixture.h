@@ -16,6 +16,7 @@
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
 #include "platform/ScriptRunner.h"
 #include "screens/GameManager.h"
 

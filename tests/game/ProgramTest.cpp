@@ -18,6 +18,7 @@
 #include "TestFiles.h"
 #include "app/Options.h"
 #include "app/Replay.h"
+#include "platform/Node.h"
 #include "platform/SaveFolderLock.h"
 
 namespace tr::test {
@@ -183,6 +184,45 @@ TEST(RecordingReaderTest, RefusesWhatNoRecorderWrites) {
   auto longest = ParseRecording(header + "\n{\"f\":2160000,\"end\":true}\n", "bug.rec", &error);
   ASSERT_TRUE(longest) << error;
   EXPECT_EQ(longest->endFrame, kMaxRecordingFrames);
+}
+
+// The frames of a recording only go forward, and its end frame is the end line's, else the last
+// input's: a reader that took frames out of order, or left the end unset, would replay a
+// different game or stop at once.
+TEST(RecordingReaderTest, FramesGoForwardAndTheEndIsWhereTheRecordingSaysIt) {
+  const std::string header = R"({"replay":1,"seed":3})";
+  std::string error;
+  EXPECT_FALSE(ParseRecording(header + "\n{\"f\":9,\"key\":\"k\"}\n{\"f\":8,\"tap\":[1,2]}\n", "bug.rec", &error));
+  EXPECT_NE(error.find("bug.rec line 3: frames out of order"), std::string::npos) << error;
+  EXPECT_FALSE(ParseRecording(header + "\n{\"f\":9,\"key\":\"k\"}\n{\"f\":5,\"end\":true}\n", "bug.rec", &error))
+      << "an end before the last input";
+
+  struct Case {
+    const char* name;
+    std::string body;
+    uint64_t endFrame;
+    std::vector<uint64_t> frames;  // of the inputs, in order
+  };
+  const Case cases[] = {
+      {"the end line's frame", "{\"f\":3,\"key\":\"k\"}\n{\"f\":40,\"end\":true}\n", 40, {3}},
+      {"no end line: the last input's frame", "{\"f\":3,\"key\":\"k\"}\n{\"f\":7,\"tap\":[1,2]}\n", 7, {3, 7}},
+      {"inputs of one frame keep their order", "{\"f\":5,\"key\":\"k\"}\n{\"f\":5,\"press\":\"0/1\"}\n{\"f\":6,\"end\":true}\n",
+       6, {5, 5}},
+      {"nothing after the end line is read", "{\"f\":2,\"end\":true}\n{\"f\":1,\"key\":\"k\"}\n", 2, {}},
+      {"a header alone ends at frame 0", "", 0, {}},
+  };
+  for (const Case& c : cases) {
+    auto r = ParseRecording(header + "\n" + c.body, "ok.rec", &error);
+    ASSERT_TRUE(r) << c.name << ": " << error;
+    EXPECT_EQ(r->endFrame, c.endFrame) << c.name;
+    std::vector<uint64_t> frames;
+    for (const auto& e : r->events) frames.push_back(e.frame);
+    EXPECT_EQ(frames, c.frames) << c.name;
+  }
+  auto same = ParseRecording(header + "\n{\"f\":5,\"key\":\"k\"}\n{\"f\":5,\"press\":\"0/1\"}\n", "ok.rec", &error);
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->events[0].kind, Recording::Event::Kind::Key);
+  EXPECT_EQ(same->events[1].kind, Recording::Event::Kind::Press);
 }
 
 TEST_F(ProgramTest, RecordingLargerThanTheLimitIsRefusedUnread) {

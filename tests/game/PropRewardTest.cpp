@@ -4,6 +4,9 @@
 #include "ads/AdsConfig.h"
 #include "platform/Routine.h"
 #include "platform/Audio.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 
 namespace tr::test {
 namespace {

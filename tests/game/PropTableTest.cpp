@@ -2,6 +2,9 @@
 // prop's button acts exactly when the row's rule says it may (the state dump's "mayUse").
 #include "GameFixture.h"
 #include "core/PropTable.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
 
 namespace tr::test {
 namespace {

@@ -4,6 +4,10 @@
 
 #include "GameFixture.h"
 #include "board/Piece.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
+#include "platform/Random.h"
 #include "screens/RemoveGamePanel.h"
 
 namespace tr::test {

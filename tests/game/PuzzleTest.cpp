@@ -6,7 +6,9 @@
 #include "SoundRecorder.h"
 #include "board/Piece.h"
 #include "platform/Audio.h"
+#include "platform/EventBus.h"
 #include "platform/Input.h"
+#include "platform/Node.h"
 
 namespace tr::test {
 namespace {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "GameFixture.h"
+#include "platform/Resources.h"
 #include "platform/sdl/Offscreen.h"
 #include "platform/sdl/SceneRenderer.h"
 

@@ -11,6 +11,8 @@
 #include "battle/RemoveGamePet.h"
 #include "core/KeptGame.h"
 #include "vocabulary/Messages.h"
+#include "platform/Panel.h"
+#include "platform/EventBus.h"
 
 namespace tr::test {
 namespace {

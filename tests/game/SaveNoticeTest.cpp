@@ -1,7 +1,9 @@
 // The player is told in the game when the progress is not being saved.
 #include "GameFixture.h"
 #include "data/GameData.h"
+#include "platform/Node.h"
 #include "platform/SaveNotice.h"
+#include "platform/SaveStore.h"
 #include "platform/UI.h"
 
 namespace tr::test {

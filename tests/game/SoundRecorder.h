@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/Node.h"
 
 namespace tr::test {
 

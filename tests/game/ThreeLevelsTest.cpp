@@ -5,6 +5,8 @@
 #include "GameFixture.h"
 #include "battle/RemoveGamePet.h"
 #include "data/GameLevels.h"
+#include "platform/EventBus.h"
+#include "platform/Node.h"
 #include "platform/UI.h"
 
 namespace tr::test {

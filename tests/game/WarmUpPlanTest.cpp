@@ -6,6 +6,9 @@
 #include <memory>
 
 #include "GameFixture.h"
+#include "platform/Node.h"
+#include "platform/Panel.h"
+#include "platform/Resources.h"
 #include "platform/WarmUp.h"
 #include "platform/sdl/Offscreen.h"
 #include "platform/sdl/SceneRenderer.h"

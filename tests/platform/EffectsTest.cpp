@@ -5,7 +5,9 @@
 #include "PlatformTestSupport.h"
 #include "platform/Art.h"
 #include "platform/Input.h"
+#include "platform/Node.h"
 #include "platform/ParticleBurst.h"
+#include "platform/Random.h"
 #include "platform/UI.h"
 
 namespace tr::test {

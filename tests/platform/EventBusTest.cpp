@@ -1,5 +1,6 @@
 #include "PlatformTestSupport.h"
 #include "platform/EventBus.h"
+#include "platform/Node.h"
 
 namespace tr::test {
 namespace {

@@ -1,4 +1,5 @@
 #include "PlatformTestSupport.h"
+#include "platform/Node.h"
 #include "platform/Panel.h"
 #include "platform/UI.h"
 

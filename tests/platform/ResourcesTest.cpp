@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "PlatformTestSupport.h"
+#include "platform/Node.h"
 #include "platform/Resources.h"
 #include "platform/UI.h"
 

@@ -1,6 +1,7 @@
 #include <stdexcept>
 
 #include "PlatformTestSupport.h"
+#include "platform/Node.h"
 #include "platform/Routine.h"
 
 namespace tr::test {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "PlatformTestSupport.h"
+#include "platform/Node.h"
 #include "platform/SaveStore.h"
 
 namespace tr::test {

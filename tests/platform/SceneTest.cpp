@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "PlatformTestSupport.h"
+#include "platform/Node.h"
 
 namespace tr::test {
 namespace {

@@ -1,6 +1,8 @@
 #include <sstream>
 
 #include "PlatformTestSupport.h"
+#include "platform/Input.h"
+#include "platform/Node.h"
 #include "platform/Panel.h"
 #include "platform/ScriptRunner.h"
 #include "platform/UI.h"

@@ -1,3 +1,4 @@
+#include "platform/Audio.h"
 #include "platform/Synth.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "PlatformTestSupport.h"
+#include "platform/Node.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Synth.h"
 #include "platform/sdl/SdlAudioDevice.h"

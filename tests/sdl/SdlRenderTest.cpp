@@ -8,6 +8,8 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
 #include "platform/UI.h"
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/Offscreen.h"

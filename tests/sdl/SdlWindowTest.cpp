@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/Input.h"
+#include "platform/Resources.h"
 #include "platform/sdl/EventInjector.h"
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/SdlWindow.h"

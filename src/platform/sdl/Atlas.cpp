@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/Node.h"
 #include "platform/sdl/ShapePainter.h"
 
 namespace tr::sdl {

@@ -37,7 +37,7 @@ SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
 
 }  // namespace
 
-void DrawList::Close(const Texture& texture, size_t firstVertex, size_t firstIndex, uint64_t id) {
+void DrawList::EndItem(const Texture& texture, size_t firstVertex, size_t firstIndex, uint64_t id) {
   DrawItem item;
   item.id = id;
   item.texture = texture.get();

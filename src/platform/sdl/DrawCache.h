@@ -42,8 +42,8 @@ struct DrawList {
     vertices.clear();
     indices.clear();
   }
-  // Makes one item of the vertices and indices added since `firstVertex` and `firstIndex`.
-  void Close(const Texture& texture, size_t firstVertex, size_t firstIndex, uint64_t id = 0);
+  // Ends an item: makes one of the vertices and indices added since `firstVertex` and `firstIndex`.
+  void EndItem(const Texture& texture, size_t firstVertex, size_t firstIndex, uint64_t id = 0);
   void Truncate(size_t items, size_t vertices, size_t indices);
 };
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlHandles.h"
 

@@ -5,9 +5,11 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/sdl/RendererKind.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
 #include "platform/UI.h"
 #include "platform/sdl/PngWriter.h"
+#include "platform/sdl/RendererKind.h"
 
 namespace tr::sdl {
 
@@ -95,7 +97,7 @@ void SceneRenderer::Grid(const Texture& texture, int n, const Affine& world, con
       indices_.insert(indices_.end(), {a, b, c, a, c, d});
       ++quads_;
     }
-  list_.Close(texture, static_cast<size_t>(base), firstIndex, NextId());
+  list_.EndItem(texture, static_cast<size_t>(base), firstIndex, NextId());
 }
 
 void SceneRenderer::Render(Node* root) {
@@ -353,7 +355,7 @@ bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0,
     for (int i = 0; i < 2; ++i) list_.vertices.push_back({{xs[i], ys[j]}, colour, {us[i], vs[j]}});
   list_.indices.insert(list_.indices.end(), {base, base + 1, base + 3, base, base + 3, base + 2});
   ++quads_;
-  list_.Close(b.texture, static_cast<size_t>(base), firstIndex, NextId());
+  list_.EndItem(b.texture, static_cast<size_t>(base), firstIndex, NextId());
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/Audio.h"
 #include "platform/Log.h"
 
 namespace tr::sdl {

@@ -13,7 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
 #include "platform/WindowPlacement.h"
 #include "platform/sdl/Atlas.h"
 #include "platform/sdl/SceneRenderer.h"
