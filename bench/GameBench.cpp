@@ -157,6 +157,39 @@ void BM_Level2BattleFrameAndRender(benchmark::State& state) {
 }
 BENCHMARK(BM_Level2BattleFrameAndRender)->Unit(benchmark::kMillisecond);
 
+// The same fight as a window on the software renderer shows it once it has been open a while:
+// two seconds of frames first (every picture painted, every size baked, the cache filled), then
+// frames with their renders. `render_only` leaves the frame's own update out of the time.
+void Level2BattleSteady(benchmark::State& state, bool renderOnly) {
+  HeavyScene scene;
+  scene.IntoBattle();
+  auto renderer = sdl::CreateOffscreenRenderer(scene.engine().resources());
+  if (!renderer) {
+    state.SkipWithError("no offscreen renderer");
+    return;
+  }
+  for (int i = 0; i < 120; ++i) {
+    scene.Immortal();
+    scene.engine().Frame(kStep);
+    renderer->Render(scene.engine().root());
+  }
+  const uint64_t composesBefore = sdl::SceneOf(renderer.get())->cacheStats().composes;
+  for (auto _ : state) {
+    if (renderOnly) state.PauseTiming();
+    scene.Immortal();
+    scene.engine().Frame(kStep);
+    if (renderOnly) state.ResumeTiming();
+    renderer->Render(scene.engine().root());
+  }
+  CacheCounters(state, *renderer);
+  state.counters["composes"] = static_cast<double>(sdl::SceneOf(renderer.get())->cacheStats().composes - composesBefore);
+  state.counters["shots"] = static_cast<double>(RemoveGameManager::Instance()->EffectArea.get()->ChildCount());
+}
+void BM_Level2BattleSteadyFrameAndRender(benchmark::State& state) { Level2BattleSteady(state, false); }
+BENCHMARK(BM_Level2BattleSteadyFrameAndRender)->Unit(benchmark::kMillisecond);
+void BM_Level2BattleSteadyRender(benchmark::State& state) { Level2BattleSteady(state, true); }
+BENCHMARK(BM_Level2BattleSteadyRender)->Unit(benchmark::kMillisecond);
+
 // The main screen as a window shows it: its clouds, bird and pulsing button move every frame.
 void BM_MainScreenFrameAndRender(benchmark::State& state) {
   BenchGame game("tile-rescue-bench-main");

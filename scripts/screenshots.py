@@ -139,6 +139,17 @@ def main():
                 g.cmd('wait 0.2')
             g.cmd('tap-piece board %d' % free(g.state(), image=a))
             crop_strip(shots(g, tmp, 'triple', [20, 6, 4, 4, 6, 10, 14]), o('feel-2-triple.png'), '720x250+0+780')
+            # A second triple within the combo's time: "Combo x2".
+            s = g.state()
+            free_images = [r['image'] for r in s['board'] if r['canMove'] and r['canOnClick']]
+            b = next((x for x in free_images if free_images.count(x) >= 3), None)
+            if b is not None:
+                for _ in range(3):
+                    g.cmd('tap-piece board %d' % free(g.state(), image=b))
+                    g.cmd('wait 0.15')
+                crop_strip(shots(g, tmp, 'combo', [14, 8, 8, 10, 12, 14]), o('feel-2-combo.png'), '720x300+0+900')
+            else:
+                print('no second triple free on this deal; feel-2-combo not retaken', file=sys.stderr)
         g.close()
 
         # A cleared level 1: the level-up, the battle, level 2, the props earned and a shuffle.

@@ -15,6 +15,7 @@
 #include "app/BrowserAds.h"
 #include "app/GameApp.h"
 #include "app/StateDump.h"
+#include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SaveStore.h"
@@ -31,6 +32,15 @@
 EM_JS(void, tile_web_saves_changed, (), { if (Module['syncSaves']) Module['syncSaves'](); });
 EM_JS(void, tile_web_first_frame, (), { if (Module['onFirstFrame']) Module['onFirstFrame'](); });
 EM_JS(void, tile_web_closed, (), { if (Module['onClosed']) Module['onClosed'](); });
+// The page going away (hidden, then perhaps dropped by a phone, or closed): the game in progress is
+// kept first. Listened to on the window in the capture phase, so it runs before the page's own
+// listeners write the save folder to the browser's storage (web/module.js); no frame runs on a
+// hidden page to do it.
+EM_JS(void, tile_web_keep_on_hide, (), {
+  var keep = function() { if (Module['_tile_web_keep_game']) Module['_tile_web_keep_game'](); };
+  window.addEventListener('visibilitychange', function() { if (document.visibilityState === 'hidden') keep(); }, true);
+  window.addEventListener('pagehide', keep, true);
+});
 
 namespace tr {
 
@@ -93,9 +103,15 @@ void WriteThroughSaves(BrowserRun& run) {
   tile_web_saves_changed();
 }
 
+// What the last frames changed of the game in progress, kept now and written through.
+void KeepGame(BrowserRun& run) {
+  if (RemoveGameManager::Exists()) RemoveGameManager::Instance()->KeepGame();
+  WriteThroughSaves(run);
+}
+
 void Close(BrowserRun& run) {
   emscripten_cancel_main_loop();
-  WriteThroughSaves(run);
+  KeepGame(run);
   run.engine->SetAudioDevice(nullptr);
   run.audio.reset();
   Log::Info("the game was closed");
@@ -164,6 +180,7 @@ int RunInBrowser(std::unique_ptr<Engine> engine, const Options&) {
   // What was read from the storage is what is there already.
   run.savedDigest = FolderDigest(run.engine->saves().dir());
   run.seenChanges = SaveStore::Changes();
+  tile_web_keep_on_hide();
   // Never returns: the browser calls Pass once per animation frame from now on.
   emscripten_set_main_loop(Pass, 0, 1);
   return 0;
@@ -172,6 +189,11 @@ int RunInBrowser(std::unique_ptr<Engine> engine, const Options&) {
 }  // namespace tr
 
 extern "C" {
+
+// Called by the page as it is hidden or goes away (tile_web_keep_on_hide).
+EMSCRIPTEN_KEEPALIVE void tile_web_keep_game() {
+  if (tr::gRun) tr::KeepGame(*tr::gRun);
+}
 
 // window.tileRescue.state(): the text of a script's `state` line. Its "log" holds the lines
 // since the previous call (none before the first).

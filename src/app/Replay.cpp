@@ -24,7 +24,8 @@ Recorder::Recorder(Engine& engine, const std::string& file, uint64_t seed, const
     auto loaded = engine.saves().Load(key);
     return loaded.status == SaveStore::Status::Ok ? loaded.value : nlohmann::json();
   };
-  Write({{"replay", 1}, {"seed", seed}, {"ads", ads}, {"save", record("LocalData")}, {"settings", record("Settings")}});
+  Write({{"replay", 1}, {"seed", seed}, {"ads", ads}, {"save", record("LocalData")}, {"settings", record("Settings")},
+         {"game", record("GameInProgress")}});
   SetPressObserver([this](Button* b) { Write({{"f", engine_.frameCount() + 1}, {"press", IndexPath(b->node())}}); });
 }
 
@@ -135,6 +136,7 @@ std::optional<Recording> ParseRecording(std::string_view text, const std::string
       if (j.contains("ads") && j["ads"].is_string()) r.ads = j["ads"].get<std::string>();
       if (auto it = j.find("save"); it != j.end()) r.save = std::move(*it);
       if (auto it = j.find("settings"); it != j.end()) r.settings = std::move(*it);
+      if (auto it = j.find("game"); it != j.end()) r.game = std::move(*it);
       header = true;
       continue;
     }
@@ -177,6 +179,7 @@ bool RestoreSaves(Engine& engine, const Recording& recording) {
   bool ok = true;
   if (recording.save.is_object()) ok = engine.saves().Save("LocalData", recording.save) && ok;
   if (recording.settings.is_object()) ok = engine.saves().Save("Settings", recording.settings) && ok;
+  if (recording.game.is_object()) ok = engine.saves().Save("GameInProgress", recording.game) && ok;
   return ok;
 }
 

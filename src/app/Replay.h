@@ -59,6 +59,7 @@ struct Recording {
   std::string ads;
   nlohmann::json save;      // "LocalData" record or null
   nlohmann::json settings;  // "Settings" record or null
+  nlohmann::json game;      // "GameInProgress" record (the game the run went on with) or null
   struct Event {
     enum class Kind : uint8_t { Tap, Key, Press };
     uint64_t frame = 0;

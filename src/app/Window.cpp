@@ -10,6 +10,7 @@
 #include "app/GameApp.h"
 #include "app/Headless.h"
 #include "app/Replay.h"
+#include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/RaiseRequest.h"
@@ -96,6 +97,8 @@ int RunWindowed(Engine& engine, const Options& options) {
     window.Present();
     if (bot && bot->done()) break;
   }
+  // The game in progress is kept after every move; a change made in this last frame is kept now.
+  if (RemoveGameManager::Exists()) RemoveGameManager::Instance()->KeepGame();
   RememberGeometry(window, settings);
   // Read again: the game wrote its own settings (the first-run hint) meanwhile.
   DesktopSettings latest = DesktopSettings::Load();

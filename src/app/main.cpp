@@ -45,7 +45,7 @@ class ScratchFolder {
 
 // The first record a replay would write over, if the folder holds one.
 std::optional<fs::path> RecordIn(const fs::path& dir) {
-  for (const char* key : {"LocalData", "Settings"}) {
+  for (const char* key : {"LocalData", "Settings", "GameInProgress"}) {
     std::error_code ec;
     fs::path p = dir / (std::string(key) + ".json");
     if (fs::exists(fs::symlink_status(p, ec))) return p;

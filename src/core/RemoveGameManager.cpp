@@ -50,6 +50,7 @@ void RemoveGameManager::Update(float) {
     PassLevel = false;
     battleRoutine_ = StartRoutine(node(), StartBattle());
   }
+  KeepGameSoon();
 }
 
 void RemoveGameManager::InitStartGame(int level) {
@@ -63,14 +64,20 @@ void RemoveGameManager::InitStartGame(int level) {
   ++Round;
   boardCleared_ = false;
   removedInTriples_.clear();
+  pendingSummons_.clear();
+  battleStart_.reset();
   RemoveGamePetState = tr::RemoveGamePetState::Common;
   GameLevel = level;
   GetProp = false;
-  if (GameLevels::StartsGame(level))
+  if (GameLevels::StartsGame(level)) {
     for (const PropRule& rule : PropRules()) this->*rule.unused = true;
+    earnedThisGame_ = false;
+  }
+  GameChanged();  // kept once the board is dealt, at the end of this frame's updates
 }
 
 void RemoveGameManager::ReStartGame(int) {
+  DropKeptGame();  // first: a start cut short here leaves no game that counted no attempt
   if (auto* data = DataManager().GetData<GameData>()) data->ChangeChallengeNum();
   ClearData();
   Engine::Current().bus().Send(RemoveGameStartGame{1});
@@ -99,6 +106,7 @@ void RemoveGameManager::ClearData() {
   PetObjList.clear();
   clearArea(BattleArea);
   PetLvMax = 1;
+  pendingSummons_.clear();  // their flights went with the tray
   picks_.clear();
   boardCleared_ = true;
 }

@@ -5,7 +5,8 @@
 //
 // Source files by concern: RemoveGameManager.cpp (life, game start, restart, clean-up, debug
 // key), RemoveGameManagerSlots.cpp (pick, triples, end test), RemoveGameManagerProps.cpp,
-// RemoveGameManagerPets.cpp (summon, merge), RemoveGameManagerBattle.cpp (battle flow).
+// RemoveGameManagerPets.cpp (summon, merge), RemoveGameManagerBattle.cpp (battle flow),
+// RemoveGameManagerKeep.cpp (the game in progress: when it is kept, and how it comes back).
 //
 // The records and nodes that the board and the battle read (the board lists, the pets, the boss,
 // the effect area) are its PlayField part, in the vocabulary layer below; the manager sits above
@@ -13,8 +14,10 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
+#include "core/GameInProgress.h"
 #include "platform/Component.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
@@ -110,11 +113,41 @@ class RemoveGameManager : public Component, public PlayField {
   bool boardCleared() const { return boardCleared_; }
   const std::vector<PieceItemPtr>& removedInTriples() const { return removedInTriples_; }
 
+  // --- the game in progress (GameInProgress.h), kept beside the save after every change of the
+  // rules' state during a puzzle, and once as each battle begins; dropped when the game ends or
+  // is restarted.
+  // The field as it stands (a battle's own: as the battle found it).
+  GameInProgress Snapshot() const;
+  // Rebuilds a kept game in the game screen's areas (they must be empty, the boss already set
+  // up): tiles, tray, holding row, pets, props and the random source's state; triples that were
+  // still landing summon their pets now, and a game kept in its battle starts that battle again.
+  void Restore(const GameInProgress& game);
+  // Writes the kept game now if it changed since it was last written. The manager does so itself
+  // at the end of the frame of a change (or, after a write less than kKeepInterval ago, at the
+  // end of that interval); the front ends call it as the page is hidden or the window closes.
+  void KeepGame();
+  // The game is over (or given up): nothing is kept any more.
+  void DropKeptGame();
+  // The props were earned in this game (the game screen's flag: kept into level 2).
+  bool propsEarnedThisGame() const { return earnedThisGame_; }
+
  private:
   void RemoveFromBoardList(const PieceItemPtr& item);
   TweenHandle MoveToSlot(Node* go, size_t index);
 
+  void GameChanged() { keepDirty_ = true; }
+  void KeepGameSoon();
+  static constexpr double kKeepInterval = 0.2;  // seconds of game time between two writes at least
+  GameInProgress::Tile TileOf(const PieceItem& record) const;
+  PieceItemPtr RecordOf(const GameInProgress::Tile& tile, bool canOnClick) const;
+  Node* MakeTileNode(Node* area, const PieceItemPtr& record, std::optional<Vec2> place);
+
   ResLoader loader_;
+  bool keepDirty_ = false;
+  double keptAt_ = -1e9;  // game time of the last write
+  bool earnedThisGame_ = false;
+  std::optional<GameInProgress> battleStart_;  // the field as the battle under way found it
+  std::vector<PieceItemPtr> pendingSummons_;   // triples on their way: their pets are still to come
   bool battleDecided_ = false;
   bool trayFilled_ = false;
   bool battleWithoutPets_ = false;

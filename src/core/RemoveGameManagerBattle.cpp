@@ -46,12 +46,18 @@ Routine RemoveGameManager::StartBattle() {
   battleWithoutPets_ = PetItemList.empty();
   auto& bus = Engine::Current().bus();
   if (PetItemList.empty()) {
+    DropKeptGame();  // decided at once: nothing to come back to
     battleDecided_ = true;
     bus.Send(RemoveGameOverAttack{});
     if (ShowOutcome) ShowOutcome(false, 0);
     ClearData();
     co_return;
   }
+  // Kept as the battle finds the field (before the level-up bonus below): a game closed during
+  // its battle comes back to this moment.
+  battleStart_.reset();
+  battleStart_ = Snapshot();
+  GameChanged();
   if (PassLevel)
     if (Node* area = MainArea.get())
       if (Node* fx = loader_.Instantiate("resources://Effect/LvUPEffect", area)) fx->SetWorldPosition(area->WorldPosition());
@@ -94,6 +100,9 @@ Routine RemoveGameManager::EnterLevel2() {
 }
 
 void RemoveGameManager::GameOver(bool isWin) {
+  // Dropped before the outcome is saved: a stop in between must not bring the battle back to be
+  // counted twice.
+  DropKeptGame();
   RemoveGamePetState = tr::RemoveGamePetState::GameOver;
   GameData* data = DataManager().GetData<GameData>();
   // A lost game's sting comes with the game-over screen's entrance, which may wait a moment.

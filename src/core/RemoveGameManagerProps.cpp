@@ -11,11 +11,16 @@
 
 namespace tr {
 
-void RemoveGameManager::GetPropHandle() { GetProp = true; }
+void RemoveGameManager::GetPropHandle() {
+  GetProp = true;
+  earnedThisGame_ = true;
+  GameChanged();
+}
 
 void RemoveGameManager::UseProp(RemoveGameProp prop) {
   const PropRule* rule = FindPropRule(prop);
   if (!rule) return;
+  GameChanged();
   this->*rule->unused = false;
   (this->*rule->action)();
 }

@@ -1,6 +1,8 @@
 // Audio: PCM clips, the built-in synthesiser's output format, and the one music source.
 // The device behind it is the front end's (SDL2_mixer); without one, everything is silent.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,27 +11,62 @@
 
 namespace tr {
 
+// A clip made as it is played, a block of frames at a time (a tune, from its note data). Once
+// made it never changes, so any thread may read it; each reader keeps its own scratch.
+class AudioStream {
+ public:
+  virtual ~AudioStream() = default;
+  // What one reader keeps from block to block (blocks read in order cost least).
+  struct Reader {
+    virtual ~Reader() = default;
+  };
+  virtual size_t frames() const = 0;       // the clip's length
+  virtual size_t blockFrames() const = 0;  // frames in a block (the last one may be shorter)
+  virtual std::unique_ptr<Reader> NewReader() const = 0;
+  // Block `index` into `out` (room for blockFrames() interleaved frames).
+  virtual void RenderBlock(size_t index, int16_t* out, Reader& reader) const = 0;
+};
+
 struct AudioClip {
   std::string name;
   int sampleRate = 44100;
   int channels = 2;
   std::vector<int16_t> samples;  // interleaved; made by Synthesise when the clip is note data
-  // Makes the samples if they are still to be made: note data is checked when loaded but
-  // synthesised only when first played, so a run without a sound device never pays for it.
-  void Synthesise() {
-    if (!synthesise_) return;
-    auto make = std::move(synthesise_);
-    synthesise_ = nullptr;
-    make(*this);
+
+  // Note data is checked when loaded but made into sound only when played, so a run without a
+  // sound device never pays for it. `make` readies the stream (`frames` long).
+  void SetStream(std::function<std::shared_ptr<const AudioStream>()> make, size_t frames) {
+    makeStream_ = std::move(make);
+    streamFrames_ = frames;
   }
-  void SetSynthesiser(std::function<void(AudioClip&)> make) { synthesise_ = std::move(make); }
-  bool synthesised() const { return !synthesise_; }
+  // The clip as a stream, readied now if it was not (null for a clip of samples only). Music
+  // is played this way: a window of it at a time, never the whole tune.
+  std::shared_ptr<const AudioStream> Stream() {
+    if (!stream_ && makeStream_) stream_ = makeStream_();
+    return stream_;
+  }
+  // Makes the samples if they are still to be made (short clips, played whole: the effects).
+  void Synthesise() {
+    if (!samples.empty() || !makeStream_) return;
+    auto stream = stream_ ? stream_ : makeStream_();
+    if (!stream) return;
+    samples.assign(stream->frames() * static_cast<size_t>(channels), 0);
+    auto reader = stream->NewReader();
+    const size_t block = stream->blockFrames();
+    for (size_t b = 0; b * block < stream->frames(); ++b)
+      stream->RenderBlock(b, samples.data() + b * block * static_cast<size_t>(channels), *reader);
+  }
+  bool synthesised() const { return !samples.empty() || !makeStream_; }
+  bool streamable() const { return static_cast<bool>(makeStream_); }
   float Seconds() const {
-    return samples.empty() ? 0.f : static_cast<float>(samples.size()) / static_cast<float>(sampleRate * channels);
+    const size_t frames = !samples.empty() ? samples.size() / static_cast<size_t>(std::max(1, channels)) : streamFrames_;
+    return frames == 0 ? 0.f : static_cast<float>(frames) / static_cast<float>(sampleRate);
   }
 
  private:
-  std::function<void(AudioClip&)> synthesise_;
+  std::function<std::shared_ptr<const AudioStream>()> makeStream_;
+  std::shared_ptr<const AudioStream> stream_;
+  size_t streamFrames_ = 0;
 };
 
 // What the front end supplies; a null device does nothing.

@@ -157,18 +157,18 @@ int SaveStore::RemoveStaleTemporaries() {
   return removed;
 }
 
-bool SaveStore::Save(std::string_view key, const nlohmann::json& value) {
+bool SaveStore::Save(std::string_view key, const nlohmann::json& value, Durability durability) {
   if (!ValidKey(key)) {
     Log::Error("save refused: bad key '" + std::string(key) + "'");
     return false;
   }
   if (held_) return false;  // said once, when the writes were held
-  const bool saved = Write(key, value);
+  const bool saved = Write(key, value, durable_ && durability == Durability::Durable);
   if (saved) trouble_.clear();
   return saved;
 }
 
-bool SaveStore::Write(std::string_view key, const nlohmann::json& value) {
+bool SaveStore::Write(std::string_view key, const nlohmann::json& value, bool durable) {
   const std::string what = "save of '" + std::string(key) + "' failed: ";
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
@@ -186,7 +186,7 @@ bool SaveStore::Write(std::string_view key, const nlohmann::json& value) {
     return false;
   }
   std::string data = value.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
-  bool ok = WriteAll(fd, data) && (!durable_ || ::fsync(fd) == 0);
+  bool ok = WriteAll(fd, data) && (!durable || ::fsync(fd) == 0);
   int writeError = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -211,6 +211,30 @@ bool SaveStore::Write(std::string_view key, const nlohmann::json& value) {
   }
   ++changes_;
   // Make the rename itself durable.
+  int dfd = durable ? ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+bool SaveStore::Remove(std::string_view key) {
+  if (!ValidKey(key) || held_) return false;
+  const auto path = PathOf(key);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    Log::Error("cannot remove the record " + path.string() + ": it is not a file");
+    return false;
+  }
+  // A link is removed itself, never what it points at.
+  if (::unlink(path.c_str()) != 0) {
+    Log::Error("cannot remove the record " + path.string() + " (" + std::strerror(errno) + ")");
+    return false;
+  }
+  ++changes_;
+  // Made durable: a record that came back after a power cut would be read again.
   int dfd = durable_ ? ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
   if (dfd >= 0) {
     ::fsync(dfd);

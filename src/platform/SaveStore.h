@@ -30,11 +30,19 @@ class SaveStore {
 
   bool HasKey(std::string_view key) const;
   Loaded Load(std::string_view key) const;
+  // Quick: written whole and renamed into place all the same (a crash or a kill of the program
+  // leaves the old record or the new one), but not waited for on the disk, so a power cut may
+  // lose it. For a record written very often whose loss costs little (the game in progress).
+  enum class Durability { Durable, Quick };
   // False (and one log line) when the record could not be written; the old record then stays.
-  bool Save(std::string_view key, const nlohmann::json& value);
+  bool Save(std::string_view key, const nlohmann::json& value, Durability durability = Durability::Durable);
   // Off: records are still written whole and renamed into place, but not waited for on the disk
   // (a bot run's scratch saves need not outlive a power cut, and the waits were most of a save).
   void SetDurable(bool durable) { durable_ = durable; }
+  // Deletes the record (a game in progress that has ended); true when none is left. A folder or
+  // anything else that is not a record file under that name is left alone (false), and so is
+  // everything while the writes are held.
+  bool Remove(std::string_view key);
   // Moves a bad record aside ("<key>.json.bad-<n>", n the lowest free number) so it is kept but
   // no longer read; returns the new path, or null when it could not be moved (it then stays).
   // A file already kept is never replaced.
@@ -60,7 +68,7 @@ class SaveStore {
   static uint64_t Changes() { return changes_; }
 
  private:
-  bool Write(std::string_view key, const nlohmann::json& value);
+  bool Write(std::string_view key, const nlohmann::json& value, bool durable);
   std::filesystem::path dir_;
   bool durable_ = true;
   bool held_ = false;

@@ -16,6 +16,7 @@
 #include <map>
 #include <cstdint>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace tr {
@@ -173,18 +174,17 @@ uint32_t NextNoise(uint32_t& state) {
   return state;
 }
 
-// Raw waveform of one note into v. The phase is a 32-bit fraction of a cycle, so it wraps by
-// itself and every note starts at phase 0 (notes begin the same way every time).
-void Oscillate(Wave wave, double freq, int rate, uint32_t& noise, std::vector<float>& v) {
+// Raw waveform of samples [first, first + v.size()) of one note. The phase is a 32-bit fraction
+// of a cycle, so it wraps by itself and every note starts at phase 0 (notes begin the same way
+// every time); noise goes on from the state the samples before left.
+void Oscillate(Wave wave, uint32_t inc, size_t first, uint32_t& noise, float* v, size_t n) {
   static const std::vector<float> kSine = [] {
     std::vector<float> t(1025);
     for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<float>(std::sin(2 * kPi * static_cast<double>(i) / 1024));
     return t;
   }();
-  const size_t n = v.size();
-  const uint32_t inc = static_cast<uint32_t>(std::llround(freq / rate * 4294967296.0));
   constexpr float kToUnit = 1.0f / 4294967296.0f;
-  uint32_t phase = 0;
+  uint32_t phase = static_cast<uint32_t>(static_cast<uint64_t>(inc) * first);  // inc added `first` times
   switch (wave) {
     case Wave::Sine:
       for (size_t i = 0; i < n; ++i, phase += inc) {
@@ -213,9 +213,20 @@ void Oscillate(Wave wave, double freq, int rate, uint32_t& noise, std::vector<fl
 
 // Attack to 1, decay to the sustain level, hold, release to 0 at the end of the note. Attack and
 // release shrink to fit a short note; the release starts from wherever the level had got to, so
-// nothing jumps.
-void ApplyEnvelope(const Track& tr, int rate, std::vector<float>& v) {
-  const double n = static_cast<double>(v.size());
+// nothing jumps. Piecewise linear: in each segment the level of sample i is f0 + fs * (i - begin);
+// the release lands on exactly 0 at the last sample.
+struct Envelope {
+  struct Segment {
+    size_t begin = 0, end = 0;
+    float f0 = 0, fs = 0;
+  };
+  Segment segments[4];
+  int count = 0;
+};
+
+Envelope MakeEnvelope(const Track& tr, int rate, size_t length) {
+  Envelope env;
+  const double n = static_cast<double>(length);
   double a = tr.attack * rate, d = tr.decay * rate, r = tr.release * rate;
   const double minRamp = std::min(0.002 * rate, n / 4);  // never start or stop with a click
   a = std::max(a, minRamp);
@@ -231,22 +242,28 @@ void ApplyEnvelope(const Track& tr, int rate, std::vector<float>& v) {
     if (t < a + d) return 1 - (1 - tr.sustain) * (t - a) / d;
     return tr.sustain;
   };
-  // Piecewise linear, one segment at a time: the level of sample i is from + step * (i - first).
-  // The release lands on exactly 0 at the last sample.
   const double marks[] = {0, std::min(a, rel), std::min(a + d, rel), rel, n};
-  float* __restrict p = v.data();
   size_t i = 0;
   for (int seg = 0; seg < 4; ++seg) {
     const bool release = seg == 3;
-    const size_t end = std::min(v.size(), static_cast<size_t>(std::ceil(marks[seg + 1])));
+    const size_t end = std::min(length, static_cast<size_t>(std::ceil(marks[seg + 1])));
     if (i >= end) continue;
     const double first = static_cast<double>(i);
     const double from = release ? levelAt(rel) * (n - 1 - first) / std::max(1.0, r - 1) : levelAt(first);
     const double to = release ? 0 : levelAt(marks[seg + 1]);
     const double span = release ? (n - 1) - first : marks[seg + 1] - first;
-    const float f0 = static_cast<float>(from), fs = static_cast<float>((to - from) / std::max(1.0, span));
-    const size_t i0 = i;
-    for (; i < end; ++i) p[i] *= std::max(0.f, f0 + fs * static_cast<float>(i - i0));
+    env.segments[env.count++] = {i, end, static_cast<float>(from), static_cast<float>((to - from) / std::max(1.0, span))};
+    i = end;
+  }
+  return env;
+}
+
+// The envelope over samples [first, first + n) of the note.
+void ApplyEnvelope(const Envelope& env, size_t first, float* __restrict p, size_t n) {
+  for (int s = 0; s < env.count; ++s) {
+    const Envelope::Segment& seg = env.segments[s];
+    const size_t from = std::max(seg.begin, first), to = std::min(seg.end, first + n);
+    for (size_t i = from; i < to; ++i) p[i - first] *= std::max(0.f, seg.f0 + seg.fs * static_cast<float>(i - seg.begin));
   }
 }
 
@@ -291,67 +308,190 @@ void ToInt16(const float* in, size_t n, float gain, int16_t* out) {
   }
 }
 
-// One note of a track, from silence to silence. A pure function of (track, pitch, length), so
-// repeated notes are made once: tunes repeat a lot, and this keeps load time short.
-std::vector<float> Voice(const Track& tr, double freq, size_t n, int rate) {
-  std::vector<float> voice(n, 0.f);
-  uint32_t noise = 0x9e3779b9u;
-  Oscillate(tr.wave, freq, rate, noise, voice);
-  double cutoff = tr.cutoff;
-  if (tr.wave == Wave::Noise) cutoff = std::min(18000.0, freq * 4);
-  if (cutoff > 0) {
-    // Two one-pole stages: gentle enough to keep the character, enough to take the fizz off a
-    // square wave.
-    const float alpha = static_cast<float>(1 - std::exp(-2 * kPi * cutoff / rate));
-    float lp1 = 0, lp2 = 0;
-    for (float& x : voice) {
-      lp1 += alpha * (x - lp1);
-      lp2 += alpha * (lp1 - lp2);
-      x = lp2;
-    }
-  }
-  ApplyEnvelope(tr, rate, voice);
-  return voice;
-}
+// One note of a track, from silence to silence: where it starts and how to make it.
+struct PlacedNote {
+  size_t start = 0, length = 0;
+  double freq = 0;
+  uint32_t inc = 0;  // phase step
+  float alpha = 0;   // of the low-pass (0: none)
+  Envelope envelope;
+};
 
-// A track's notes where they start, each with its voice (equal notes share one).
+// A track's notes in order, with its wave and gains.
 struct PlacedTrack {
   float gl = 0, gr = 0;
-  std::map<std::pair<double, size_t>, std::vector<float>> voices;
-  std::vector<std::pair<size_t, const std::vector<float>*>> notes;  // start frame, voice
+  Wave wave = Wave::Square;
+  std::vector<PlacedNote> notes;
 };
 
 PlacedTrack PlaceTrack(const Track& tr, double samplesPerBeat, int rate) {
   PlacedTrack out;
   out.gl = tr.volume * std::min(1.f, 1.f - tr.pan);
   out.gr = tr.volume * std::min(1.f, 1.f + tr.pan);
+  out.wave = tr.wave;
   double beat = 0;
   for (const Note& note : tr.notes) {
     // The start follows the beat grid; the length depends on the note alone, so equal notes are
-    // equal to the sample and share one voice (a one-sample overlap is silent: voices end at 0).
+    // equal to the sample (a one-sample overlap is silent: notes end at 0).
     const size_t start = static_cast<size_t>(std::llround(beat * samplesPerBeat));
     const size_t n = static_cast<size_t>(std::llround(note.beats * samplesPerBeat));
     beat += note.beats;
     if (note.freq <= 0 || n == 0) continue;
-    auto [it, fresh] = out.voices.try_emplace({note.freq, n});
-    if (fresh) it->second = Voice(tr, note.freq, n, rate);
-    out.notes.emplace_back(start, &it->second);
+    PlacedNote p;
+    p.start = start;
+    p.length = n;
+    p.freq = note.freq;
+    p.inc = static_cast<uint32_t>(std::llround(note.freq / rate * 4294967296.0));
+    double cutoff = tr.cutoff;
+    if (tr.wave == Wave::Noise) cutoff = std::min(18000.0, note.freq * 4);
+    // Two one-pole stages: gentle enough to keep the character, enough to take the fizz off a
+    // square wave.
+    if (cutoff > 0) p.alpha = static_cast<float>(1 - std::exp(-2 * kPi * cutoff / rate));
+    p.envelope = MakeEnvelope(tr, rate, n);
+    out.notes.push_back(p);
   }
   return out;
 }
 
-// Frames [first, first + count) of the tune, every track in order and every note of a track in
-// order: each sample adds up its parts in the same order as a whole-tune buffer would.
-void MixBlock(const std::vector<PlacedTrack>& tracks, size_t first, size_t count, std::vector<float>& block) {
-  block.assign(count * 2 + 8, 0.f);  // slack: as the whole-tune buffer had
-  for (const PlacedTrack& t : tracks)
-    for (const auto& [start, voice] : t.notes) {
-      const size_t end = start + voice->size();
-      if (end <= first || start >= first + count) continue;
-      const size_t from = std::max(start, first), to = std::min(end, first + count);
-      MixInto(block.data() + 2 * (from - first), voice->data() + (from - start), to - from, t.gl, t.gr);
+// Where a note being played has got to: its samples are made in order, a block's worth at a time.
+struct Voice {
+  size_t track = 0, note = 0;
+  size_t made = 0;  // samples of the note made so far
+  uint32_t noise = 0x9e3779b9u;
+  float lp1 = 0, lp2 = 0;
+  bool used = false;  // in the block being mixed
+};
+
+// Short notes come back again and again (a beat, a bass line): those are kept whole, up to a
+// budget, the ones used longest ago going first. A note is a pure function of its track, pitch
+// and length, so a kept one is the one that would be made again.
+constexpr size_t kKeptNoteLength = 88200;     // samples: two seconds at 44.1 kHz
+constexpr size_t kKeptSamples = 1024 * 1024;  // 4 MB of floats
+struct KeptNote {
+  std::vector<float> samples;
+  uint64_t used = 0;
+};
+
+// What a reader of a tune keeps between blocks: the notes sounding, the short notes kept, its
+// buffers.
+struct TuneReader {
+  std::vector<Voice> voices;
+  std::map<std::tuple<size_t, double, size_t>, KeptNote> kept;
+  size_t keptSamples = 0;
+  uint64_t uses = 0;
+  std::vector<float> mix, samples;
+};
+
+// The next `n` samples of a note into out.
+void Sing(const PlacedTrack& track, const PlacedNote& note, Voice& v, float* out, size_t n) {
+  Oscillate(track.wave, note.inc, v.made, v.noise, out, n);
+  if (note.alpha > 0) {
+    float lp1 = v.lp1, lp2 = v.lp2;
+    const float alpha = note.alpha;
+    for (size_t i = 0; i < n; ++i) {
+      lp1 += alpha * (out[i] - lp1);
+      lp2 += alpha * (lp1 - lp2);
+      out[i] = lp2;
     }
+    v.lp1 = lp1;
+    v.lp2 = lp2;
+  }
+  ApplyEnvelope(note.envelope, v.made, out, n);
+  v.made += n;
 }
+
+// The whole of a short note, made now if it is not kept.
+const std::vector<float>& Kept(const PlacedTrack& track, size_t t, const PlacedNote& note, TuneReader& reader) {
+  auto [it, fresh] = reader.kept.try_emplace({t, note.freq, note.length});
+  it->second.used = ++reader.uses;
+  if (!fresh) return it->second.samples;
+  while (reader.keptSamples + note.length > kKeptSamples && reader.kept.size() > 1) {
+    auto oldest = reader.kept.end();
+    for (auto k = reader.kept.begin(); k != reader.kept.end(); ++k)
+      if (k != it && (oldest == reader.kept.end() || k->second.used < oldest->second.used)) oldest = k;
+    reader.keptSamples -= oldest->second.samples.size();
+    reader.kept.erase(oldest);
+  }
+  Voice v{t, 0};
+  it->second.samples.resize(note.length);
+  Sing(track, note, v, it->second.samples.data(), note.length);
+  reader.keptSamples += note.length;
+  return it->second.samples;
+}
+
+// Frames [first, first + count) of the tune, every track in order and every note of a track in
+// order: each sample adds up its parts in the same order as a whole-tune buffer would. A note
+// goes on from where the last block left it; asked for elsewhere (a loop, a restart) it is made
+// again from its start.
+void MixBlock(const std::vector<PlacedTrack>& tracks, size_t first, size_t count, TuneReader& reader) {
+  std::vector<float>& block = reader.mix;
+  block.assign(count * 2 + 8, 0.f);  // slack: as the whole-tune buffer had
+  for (Voice& v : reader.voices) v.used = false;
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    const PlacedTrack& track = tracks[t];
+    for (size_t k = 0; k < track.notes.size(); ++k) {
+      const PlacedNote& note = track.notes[k];
+      const size_t end = note.start + note.length;
+      if (end <= first || note.start >= first + count) continue;
+      const size_t from = std::max(note.start, first), to = std::min(end, first + count);
+      if (note.length <= kKeptNoteLength) {
+        MixInto(block.data() + 2 * (from - first), Kept(track, t, note, reader).data() + (from - note.start), to - from, track.gl,
+                track.gr);
+        continue;
+      }
+      auto it = std::find_if(reader.voices.begin(), reader.voices.end(), [&](const Voice& v) { return v.track == t && v.note == k; });
+      if (it == reader.voices.end()) it = reader.voices.insert(reader.voices.end(), Voice{t, k});
+      Voice& v = *it;
+      if (v.made > from - note.start) v = Voice{t, k};
+      reader.samples.resize(to - from);
+      while (v.made < from - note.start) Sing(track, note, v, reader.samples.data(), std::min(to - from, from - note.start - v.made));
+      Sing(track, note, v, reader.samples.data(), to - from);
+      v.used = true;
+      MixInto(block.data() + 2 * (from - first), reader.samples.data(), to - from, track.gl, track.gr);
+    }
+  }
+  // Notes that ended, or were not in this block, are let go.
+  std::erase_if(reader.voices, [&](const Voice& v) { return !v.used || v.made >= tracks[v.track].notes[v.note].length; });
+}
+
+// A tune mixed a second at a time, in the same blocks whether it streams or is made whole (so
+// both give the same samples). Readying it mixes it once through for the peak, which sets the
+// gain. It keeps the notes, never their samples: a reader makes each note as it sounds.
+class TuneStream : public AudioStream {
+  struct Cursor : Reader {
+    TuneReader tune;
+  };
+
+ public:
+  TuneStream(const std::vector<Track>& tracks, size_t frames, double samplesPerBeat, int rate)
+      : frames_(frames), block_(static_cast<size_t>(rate)) {
+    for (const Track& t : tracks) placed_.push_back(PlaceTrack(t, samplesPerBeat, rate));
+    TuneReader reader;
+    float peak = 0;
+    for (size_t first = 0; first < frames_; first += block_) {
+      const size_t count = std::min(block_, frames_ - first);
+      MixBlock(placed_, first, count, reader);
+      for (size_t i = 0; i < count * 2; ++i) peak = std::max(peak, std::fabs(reader.mix[i]));
+    }
+    gain_ = peak > kPeak ? kPeak / peak : 1.f;
+  }
+  size_t frames() const override { return frames_; }
+  size_t blockFrames() const override { return block_; }
+  std::unique_ptr<Reader> NewReader() const override { return std::make_unique<Cursor>(); }
+  void RenderBlock(size_t index, int16_t* out, Reader& reader) const override {
+    const size_t first = index * block_;
+    if (first >= frames_) return;
+    const size_t count = std::min(block_, frames_ - first);
+    TuneReader& tune = static_cast<Cursor&>(reader).tune;
+    MixBlock(placed_, first, count, tune);
+    ToInt16(tune.mix.data(), count * 2, gain_, out);
+  }
+
+ private:
+  std::vector<PlacedTrack> placed_;
+  size_t frames_, block_;
+  float gain_ = 1;
+};
 
 }  // namespace
 
@@ -384,27 +524,11 @@ std::shared_ptr<AudioClip> LoadTune(const nlohmann::json& tune, std::string* err
   auto clip = std::make_shared<AudioClip>();
   clip->sampleRate = sampleRate;
   clip->channels = 2;
-  clip->SetSynthesiser([tracks = std::move(tracks), frames, samplesPerBeat](AudioClip& c) {
-    // Mixed a second at a time, twice: once for the peak (the gain), once into the samples. A
-    // whole-tune float buffer would be twice the size of the samples themselves.
-    std::vector<PlacedTrack> placed;
-    for (const Track& t : tracks) placed.push_back(PlaceTrack(t, samplesPerBeat, c.sampleRate));
-    const size_t step = static_cast<size_t>(c.sampleRate);
-    std::vector<float> block;
-    float peak = 0;
-    for (size_t first = 0; first < frames; first += step) {
-      const size_t count = std::min(step, frames - first);
-      MixBlock(placed, first, count, block);
-      for (size_t i = 0; i < count * 2; ++i) peak = std::max(peak, std::fabs(block[i]));
-    }
-    const float gain = peak > kPeak ? kPeak / peak : 1.f;
-    c.samples.resize(frames * 2);
-    for (size_t first = 0; first < frames; first += step) {
-      const size_t count = std::min(step, frames - first);
-      MixBlock(placed, first, count, block);
-      ToInt16(block.data(), count * 2, gain, c.samples.data() + 2 * first);
-    }
-  });
+  clip->SetStream(
+      [tracks = std::move(tracks), frames, samplesPerBeat, sampleRate]() -> std::shared_ptr<const AudioStream> {
+        return std::make_shared<TuneStream>(tracks, frames, samplesPerBeat, sampleRate);
+      },
+      frames);
   return clip;
 }
 

@@ -16,7 +16,9 @@ namespace tr {
 
 // Null (and a reason in *error) when the data is malformed. The samples are made at once.
 std::shared_ptr<AudioClip> RenderTune(const nlohmann::json& tune, std::string* error, int sampleRate = 44100);
-// The same check, but the samples are made when the clip's Synthesise is first called.
+// The same check, but nothing is made yet: the clip's Stream readies it to be made a second at a
+// time as it plays (music), its Synthesise makes the samples whole (effects). Both give the same
+// samples.
 std::shared_ptr<AudioClip> LoadTune(const nlohmann::json& tune, std::string* error, int sampleRate = 44100);
 
 }  // namespace tr

@@ -79,7 +79,10 @@ void RemoveGamePanel::OnInit(std::shared_ptr<PanelData> data) {
 }
 
 void RemoveGamePanel::OnOpen(std::shared_ptr<PanelData>) {
-  Engine::Current().bus().Send(RemoveGameStartGame{1});
+  if (data_->Resume)
+    ResumeGame(*data_->Resume);
+  else
+    Engine::Current().bus().Send(RemoveGameStartGame{1});
   auto& music = Engine::Current().music();
   music.SetClip(loader_.LoadAudio("resources://AudioClip/Quenfirth"));
   music.Play();
@@ -121,6 +124,36 @@ void RemoveGamePanel::InitStartGame(int level) {
     unit->PetItem = bossRecord;
     unit->InitStartGame();
   }
+}
+
+void RemoveGamePanel::ResumeGame(const GameInProgress& game) {
+  if (Boss) Boss->enabled = true;
+  if (EffectArea) EffectArea->DestroyChildren();
+  lastMoment_.Clear();
+  // The saved boss has not moved since the game began: its hit points are where the game began.
+  if (auto* data = GameManager::Data()) savedBossHpAtStart_ = data->LocalData.BossHp;
+  GetProp = game.panelGetProp;
+  for (auto& [rule, button] : propButtons_) {
+    auto it = game.unused.find(std::string(rule->flag));
+    const bool unused = it == game.unused.end() || it->second;
+    SetMask(button, !unused);
+    SetBadge(*rule, button, unused && (rule->cost == PropCost::Free || GetProp));
+  }
+  const GameLevelData& record = GameLevels::Of(game.level);
+  auto* unit = Boss ? Boss->node()->GetComponent<RemoveGamePet>() : nullptr;
+  if (unit && record.BossHp == BossHpSource::Saved) {
+    unit->Hp = game.bossHp;
+    unit->MaxHp = game.bossMaxHp;
+  }
+  auto bossRecord = std::make_shared<PieceItem>();
+  bossRecord->Level = game.level;
+  bossRecord->PetLevel = record.BossLevel;
+  if (Boss) Boss->sprite = loader_.LoadSprite(record.Boss);
+  if (unit) {
+    unit->PetItem = bossRecord;
+    unit->InitStartGame();
+  }
+  RemoveGameManager::Instance()->Restore(game);
 }
 
 void RemoveGamePanel::GetPropHandle() {

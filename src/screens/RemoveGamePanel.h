@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "board/BoardDeal.h"
+#include "core/GameInProgress.h"
 #include "core/PropTable.h"
 #include "platform/Panel.h"
 #include "platform/Resources.h"
@@ -16,6 +17,8 @@ namespace tr {
 
 struct RemoveGamePanelData : PanelData {
   int32_t Level = 1;
+  // A kept game to continue instead of dealing a new one.
+  std::shared_ptr<const GameInProgress> Resume;
 };
 
 class RemoveGamePanel : public Panel<RemoveGamePanel>, public BoardDeal {
@@ -41,6 +44,8 @@ class RemoveGamePanel : public Panel<RemoveGamePanel>, public BoardDeal {
   void OnOpen(std::shared_ptr<PanelData> data) override;
 
   void InitStartGame(int level);
+  // Continues a kept game: the prop display and the boss as they stood, then the field itself.
+  void ResumeGame(const GameInProgress& game);
   void GetPropHandle();
   void BossHpChange(float bossHp);
   const LastMoment& lastMoment() const { return lastMoment_; }

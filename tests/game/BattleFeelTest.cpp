@@ -174,7 +174,7 @@ TEST_F(BattleFeelTest, HitFlashesTheUnitRaisesItsNumberAndShakesTheBoss) {
 TEST_F(BattleFeelTest, DamageNumbersNeverRunTogether) {
   StartGame();
   BattleWithOnePet();
-  Node* pet = gm()->PetObjList[0].get();
+  NodeRef pet = gm()->PetObjList[0];
   Run("frames 2");
   // Half a text's width (digits of DejaVu Sans Bold, at least 0.6 of the size, at its scale now).
   auto halfWidth = [](Node* n) {
@@ -187,7 +187,7 @@ TEST_F(BattleFeelTest, DamageNumbersNeverRunTogether) {
   std::string example;
   for (int k = 0; k < 12; ++k) {
     HitBoss(3 + k % 2);
-    if (k % 3 == 0) engine().bus().Send(RemoveGameGetAttack{pet, 0.5f});
+    if (k % 3 == 0 && pet) engine().bus().Send(RemoveGameGetAttack{pet, 0.1f});  // it stays up
     for (int f = 0; f < 18; ++f) {
       Run("frames 1");
       auto numbers = Numbers();

@@ -100,3 +100,74 @@ TEST_F(RenderCacheTest, CachedFramesMatchDirectOnesThroughAGame) {
 
 }  // namespace
 }  // namespace tr::test
+
+namespace tr::test {
+namespace {
+
+Node* Picture(Node* parent, const char* name, Vec2 at, Vec2 size, const char* sprite) {
+  Node* n = parent->CreateChild(name);
+  n->rect.anchoredPosition = at;
+  n->rect.sizeDelta = size;
+  n->AddComponent<Image>()->sprite = sprite;
+  return n;
+}
+
+// Moving things over and under a scene that stands still, as a battle has them: pictures that
+// bob (pausing at each turn) under bars drawn over them, a figure that changes now and then, a
+// shot crossing everything. Drawn with and without the cache, frame by frame: the same pixels, and
+// once it has settled the cache keeps its composed scene, drawing what moves over it.
+TEST(RenderCacheSceneTest, MovingThingsOverAndUnderAStillSceneComposeOnce) {
+  Engine engine(EngineConfig{TILE_ASSET_DIR, std::filesystem::temp_directory_path() / "tile-cache-scene", 1});
+  engine.resources().Init();
+  auto cached = sdl::CreateOffscreenRenderer(engine.resources(), 360, 640);
+  auto direct = sdl::CreateOffscreenRenderer(engine.resources(), 360, 640);
+  ASSERT_TRUE(cached && direct);
+  sdl::SceneOf(direct.get())->SetCaching(false);
+  Node* root = engine.uiRoot();
+  Picture(root, "Sky", {0, 0}, {720, 1280}, "Ui/Sky");
+  std::vector<Node*> pets, bars;
+  for (int i = 0; i < 6; ++i) pets.push_back(Picture(root, "Pet", {-250.f + 100 * i, 200}, {90, 90}, "Game/RemoveGame/3"));
+  for (int i = 0; i < 6; ++i) bars.push_back(Picture(root, "Bar", {-250.f + 100 * i, 150}, {80, 14}, "Ui/Tray"));
+  Node* figure = root->CreateChild("Figure");
+  figure->rect.anchoredPosition = {0, 500};
+  figure->rect.sizeDelta = {400, 60};
+  auto* text = figure->AddComponent<Text>();
+  text->text = "550 / 550";
+  text->fontSize = 36;
+  Node* shot = Picture(root, "Shot", {-400, 180}, {40, 40}, "Game/RemoveGame/5");
+  Picture(root, "Tray", {0, -470}, {640, 110}, "Ui/Tray");
+
+  int mismatches = 0;
+  uint64_t composesAtSettle = 0;
+  for (int frame = 0; frame < 400; ++frame) {
+    // Bob: up and down over 20 frames, then a rest of 6 at the bottom; every pet its own phase.
+    for (size_t i = 0; i < pets.size(); ++i) {
+      const int t = (frame + static_cast<int>(i) * 7) % 26;
+      const float s = t < 20 ? 1.f + 0.25f * static_cast<float>(t < 10 ? t : 20 - t) / 10 : 1.f;
+      pets[i]->rect.localScale = {s, s, 1};
+    }
+    if (frame % 45 == 0) text->text = std::to_string(550 - frame / 45) + " / 550";
+    shot->rect.anchoredPosition.x = -400 + static_cast<float>((frame * 9) % 800);
+    engine.Frame(1 / 60.f);
+    cached->Render(engine.root());
+    direct->Render(engine.root());
+    sdl::Pixmap a, b;
+    ASSERT_TRUE(sdl::ReadPixels(*cached, &a));
+    ASSERT_TRUE(sdl::ReadPixels(*direct, &b));
+    for (int y = 0; y < a.height() && mismatches == 0; ++y)
+      for (int x = 0; x < a.width(); ++x)
+        if (a.at(x, y).r != b.at(x, y).r || a.at(x, y).g != b.at(x, y).g || a.at(x, y).b != b.at(x, y).b) {
+          ++mismatches;
+          ADD_FAILURE() << "frame " << frame << " differs at (" << x << ", " << y << ")";
+          break;
+        }
+    if (frame == 99) composesAtSettle = sdl::SceneOf(cached.get())->cacheStats().composes;
+  }
+  const auto& stats = sdl::SceneOf(cached.get())->cacheStats();
+  EXPECT_LE(stats.composes - composesAtSettle, 2u) << "the still scene is composed again and again";
+  EXPECT_GT(stats.hits, 350u);
+  EXPECT_GE(stats.staticItems, 1u) << "the sky at least stays composed";
+}
+
+}  // namespace
+}  // namespace tr::test

@@ -46,6 +46,28 @@ TEST_F(SaveStoreTest, RecordsRoundTripWhole) {
   EXPECT_EQ(Files(), std::vector<std::string>{"LocalData.json"});
 }
 
+// Removing a record (the game in progress, once it ended): the file goes; a link under its name
+// goes itself, never what it points at; a folder under its name stays; no record is no fault.
+TEST_F(SaveStoreTest, RemoveTakesTheRecordFileAndNothingElse) {
+  ASSERT_TRUE(saves().Save("GameInProgress", record_, SaveStore::Durability::Quick));
+  EXPECT_EQ(saves().Load("GameInProgress").value, record_);
+  EXPECT_TRUE(saves().Remove("GameInProgress"));
+  EXPECT_FALSE(saves().HasKey("GameInProgress"));
+  EXPECT_TRUE(saves().Remove("GameInProgress")) << "nothing there: nothing left";
+
+  const fs::path elsewhere = saveDir_ / "elsewhere.txt";
+  WriteFile(elsewhere, "keep me");
+  fs::create_symlink(elsewhere, saveDir_ / "GameInProgress.json");
+  EXPECT_TRUE(saves().Remove("GameInProgress"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(saveDir_ / "GameInProgress.json")));
+  EXPECT_TRUE(fs::exists(elsewhere));
+
+  fs::create_directory(saveDir_ / "GameInProgress.json");
+  EXPECT_FALSE(saves().Remove("GameInProgress"));
+  EXPECT_TRUE(fs::is_directory(saveDir_ / "GameInProgress.json"));
+  EXPECT_FALSE(saves().Remove("../LocalData")) << "a key, not a path";
+}
+
 TEST_F(SaveStoreTest, SaveReplacesTheRecordAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(saves().Save("LocalData", record_));
   EXPECT_EQ(Files(), std::vector<std::string>{"LocalData.json"});

@@ -52,6 +52,38 @@ TEST(SynthTest, NotesHaveTheirPitchOnEveryWave) {
     }
 }
 
+// Music streams: a block at a time, read through in windows of any length and past the loop's
+// end, it is the tune made whole to the sample; readying the stream makes no samples.
+TEST(SynthTest, StreamedTuneIsTheWholeTuneSampleForSample) {
+  const auto tune = nlohmann::json::parse(R"({"bpm": 133, "tracks": [
+      {"wave": "square", "volume": 0.9, "pan": -0.4, "notes": "C4:1 E4:0.5 G4:2.5 R:1 C5:3"},
+      {"wave": "noise", "volume": 0.7, "notes": "C2:0.25 C7:0.25 R:0.5", "repeat": 12},
+      {"wave": "saw", "volume": 0.8, "pan": 0.6, "notes": ["A3:2 F3:2", "G3:4"]}]})");
+  std::string error;
+  auto whole = RenderTune(tune, &error, kRate);
+  ASSERT_NE(whole, nullptr) << error;
+  auto lazy = LoadTune(tune, &error, kRate);
+  ASSERT_NE(lazy, nullptr);
+  auto stream = lazy->Stream();
+  ASSERT_NE(stream, nullptr);
+  EXPECT_TRUE(lazy->samples.empty()) << "a stream holds no samples";
+  EXPECT_FLOAT_EQ(lazy->Seconds(), whole->Seconds());
+  ASSERT_EQ(stream->frames() * 2, whole->samples.size());
+  ASSERT_GT(stream->frames(), 2 * stream->blockFrames()) << "the tune spans several blocks";
+  std::vector<int16_t> block(stream->blockFrames() * 2);
+  auto scratch = stream->NewReader();
+  size_t mismatched = 0;
+  for (size_t b = 0; b * stream->blockFrames() < stream->frames(); ++b) {
+    stream->RenderBlock(b, block.data(), *scratch);
+    const size_t first = b * stream->blockFrames(), n = std::min(stream->blockFrames(), stream->frames() - first);
+    for (size_t i = 0; i < n * 2; ++i) mismatched += block[i] != whole->samples[first * 2 + i];
+  }
+  EXPECT_EQ(mismatched, 0u);
+  // Blocks asked for out of order (a loop's wrap, a restart) are the same again.
+  stream->RenderBlock(1, block.data(), *scratch);
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), whole->samples.begin() + static_cast<long>(stream->blockFrames() * 2)));
+}
+
 // A loaded tune is checked at once but made into samples only when first played.
 TEST(SynthTest, LoadedTuneIsSynthesisedWhenFirstAskedAndThenAsRendered) {
   const auto tune = nlohmann::json::parse(R"({"bpm": 90, "tracks": [{"wave": "triangle", "notes": "C4:1 E4:1 G4:2"}]})");

@@ -37,8 +37,9 @@ SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
 
 }  // namespace
 
-void DrawList::Close(const Texture& texture, size_t firstVertex, size_t firstIndex) {
+void DrawList::Close(const Texture& texture, size_t firstVertex, size_t firstIndex, uint64_t id) {
   DrawItem item;
+  item.id = id;
   item.texture = texture.get();
   item.textureId = texture.id();
   item.firstIndex = static_cast<int>(firstIndex);
@@ -101,17 +102,36 @@ bool DrawCache::Split(const DrawList& list) {
 uint64_t DrawCache::FindStill(const DrawList& list, uint64_t key) {
   still_.clear();
   liveBounds_.clear();
+  movingBounds_.clear();
   current_.clear();
-  SDL_Rect liveUnion{0, 0, 0, 0};
+  SDL_Rect liveUnion{0, 0, 0, 0}, movingUnion{0, 0, 0, 0};
+  auto hits = [](const SDL_Rect& b, const SDL_Rect& all, const std::vector<SDL_Rect>& each) {
+    return all.w > 0 && Overlap(b, all) && std::any_of(each.begin(), each.end(), [&](const SDL_Rect& r) { return Overlap(b, r); });
+  };
   for (size_t i = 0; i < list.items.size(); ++i) {
     const DrawItem& item = list.items[i];
-    auto seen = std::lower_bound(previous_.begin(), previous_.end(), std::pair<uint64_t, int>{item.hash, 0});
-    const int frames = seen != previous_.end() && seen->first == item.hash ? seen->second + 1 : 0;
-    current_.push_back({item.hash, frames});
-    bool moved = frames < kStillFrames;
-    if (!moved && liveUnion.w > 0 && Overlap(item.bounds, liveUnion))
-      moved = std::any_of(liveBounds_.begin(), liveBounds_.end(), [&](const SDL_Rect& r) { return Overlap(item.bounds, r); });
-    if (moved) {
+    // Items without an id (or two of one id) are told apart by their hash.
+    const uint64_t id = item.id ? item.id : item.hash | 1ull << 63;
+    auto seen = std::lower_bound(previous_.begin(), previous_.end(), Seen{id, 0, 0, 0});
+    const bool known = seen != previous_.end() && seen->id == id;
+    Seen now{id, item.hash, 0, kRestlessFrames};
+    if (known) {
+      now.still = seen->hash == item.hash ? seen->still + 1 : 0;
+      now.restless = std::min(seen->restless + 1, kRestlessFrames);
+      if (seen->hash != item.hash && seen->still >= kStillFrames) now.restless = 0;  // moved again after a rest
+    }
+    // Moving: changed of late, or over something moving.
+    const bool changing = now.still < kStillFrames;
+    const bool reached = hits(item.bounds, movingUnion, movingBounds_);
+    if (reached && !changing && known && seen->still >= kSettledFrames) now.restless = 0;
+    current_.push_back(now);
+    // Drawn with what moves: moving or restless, and whatever lies over anything drawn so.
+    const bool live = changing || reached || now.restless < kRestlessFrames || hits(item.bounds, liveUnion, liveBounds_);
+    if (changing || reached) {
+      movingBounds_.push_back(item.bounds);
+      movingUnion = Union(movingUnion, item.bounds);
+    }
+    if (live) {
       liveBounds_.push_back(item.bounds);
       liveUnion = Union(liveUnion, item.bounds);
     } else {
@@ -131,6 +151,8 @@ DrawCache::Mode DrawCache::Plan(const DrawList& list, int width, int height, con
   stableFrames_ = key == lastKey_ ? stableFrames_ + 1 : 0;
   lastKey_ = key;
   std::sort(current_.begin(), current_.end());
+  // Two items of one id this frame: only the first is remembered.
+  current_.erase(std::unique(current_.begin(), current_.end(), [](const Seen& a, const Seen& b) { return a.id == b.id; }), current_.end());
   previous_.swap(current_);
 
   // The texture serves while everything it holds is still drawn the same, in the same order, and

@@ -1,7 +1,8 @@
 // The frame as a list of draw items, and the cache of what in it stands still.
 //
-// An item stands still when an item with the same hash (texture, every vertex, colour and
-// texture coordinate) was drawn in the frames before, and no moving item below it overlaps it. The
+// An item stands still when it was drawn with the same hash (texture, every vertex, colour and
+// texture coordinate) in the frames before, no moving item below it overlaps it, and it has not
+// been moving now and then of late (see kRestlessFrames). The
 // static items, in their order, are composed into one opaque texture; the frame is then that
 // texture copied, and the changed items drawn over it in their order. That gives the same
 // pixels as drawing every item in order: a static item is moved below a changed one only when
@@ -29,6 +30,7 @@ struct DrawItem {
   int firstIndex = 0, indexCount = 0;  // into DrawList::indices (which count from the list's first vertex)
   SDL_Rect bounds{};                   // pixels covered, a pixel wider on each side
   uint64_t hash = 0;
+  uint64_t id = 0;  // what draws it (its node and which of its parts), the same frame to frame
 };
 
 struct DrawList {
@@ -41,7 +43,7 @@ struct DrawList {
     indices.clear();
   }
   // Makes one item of the vertices and indices added since `firstVertex` and `firstIndex`.
-  void Close(const Texture& texture, size_t firstVertex, size_t firstIndex);
+  void Close(const Texture& texture, size_t firstVertex, size_t firstIndex, uint64_t id = 0);
   void Truncate(size_t items, size_t vertices, size_t indices);
 };
 
@@ -78,6 +80,22 @@ class DrawCache {
   // Frames an item must have been drawn the same to count as standing still: a bobbing pet
   // pauses at its turn, a shot before it flies.
   static constexpr int kStillFrames = 3;
+  // What moves now and then stays with what moves for this many frames: an item that stood
+  // still and then changed (a bobbing pet that pauses at its turn, a hit-point figure), and one
+  // that had long stood still when something moving below it reached it (a pet's bar, its
+  // badge). Else each would be composed in and thrown out again every few frames, each time
+  // composing the whole scene anew.
+  static constexpr int kRestlessFrames = 300;
+  // Frames an item must have stood still before something reaching it makes it restless (a
+  // screen that has just settled is not yet).
+  static constexpr int kSettledFrames = 30;
+  struct Seen {
+    uint64_t id;
+    uint64_t hash;
+    int still;     // frames drawn the same before
+    int restless;  // frames since it last changed after standing still, or was reached
+    bool operator<(const Seen& o) const { return id < o.id; }
+  };
   // Items that stand still (drawn the same in the last frame, nothing moving below them
   // overlapping them) into still_; returns `key` mixed with their hashes in order.
   uint64_t FindStill(const DrawList& list, uint64_t key);
@@ -85,12 +103,11 @@ class DrawCache {
   // texture cannot serve this frame.
   bool Split(const DrawList& list);
 
-  // Hashes of the last frame's items with the frames each had been drawn the same before,
-  // sorted; the same of this frame.
-  std::vector<std::pair<uint64_t, int>> previous_, current_;
+  // The last frame's items by id, sorted; the same of this frame.
+  std::vector<Seen> previous_, current_;
   std::vector<uint64_t> held_;      // hashes of the items the texture holds, in order
   std::vector<size_t> static_, live_, still_;
-  std::vector<SDL_Rect> liveBounds_;
+  std::vector<SDL_Rect> liveBounds_, movingBounds_;
   uint64_t key_ = 0;       // what stood still when the texture was composed
   uint64_t frameKey_ = 0;  // the output size and clip it was composed for
   uint64_t lastKey_ = 0;   // what stood still in the last frame

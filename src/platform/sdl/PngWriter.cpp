@@ -2,8 +2,10 @@
 
 #include <zlib.h>
 
-#include "platform/FileWrite.h"
+#include <algorithm>
 #include <vector>
+
+#include "platform/FileWrite.h"
 
 namespace tr::sdl {
 
@@ -30,11 +32,21 @@ void Chunk(std::string& png, const char type[4], const uint8_t* data, size_t siz
 }  // namespace
 
 bool WritePng(const std::filesystem::path& file, const uint8_t* rgb, int width, int height, int pitch, std::string* error) {
+  if (!rgb) {
+    if (error) *error = "empty picture";
+    return false;
+  }
+  return WritePngRows(
+      file, width, height, [&](int y) { return rgb + static_cast<size_t>(y) * static_cast<size_t>(pitch); }, error);
+}
+
+bool WritePngRows(const std::filesystem::path& file, int width, int height, const std::function<const uint8_t*(int)>& rowAt,
+                  std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
   };
-  if (width <= 0 || height <= 0 || !rgb) return fail("empty picture");
+  if (width <= 0 || height <= 0) return fail("empty picture");
   std::string png;
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   png.append(reinterpret_cast<const char*>(kSignature), 8);
@@ -47,16 +59,20 @@ bool WritePng(const std::filesystem::path& file, const uint8_t* rgb, int width, 
   z_stream z{};
   if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return fail("zlib cannot start");
   const size_t rowBytes = static_cast<size_t>(width) * 3;
-  std::vector<uint8_t> row(rowBytes + 1), out(256 * 1024);
-  bool ok = true;
+  std::vector<uint8_t> row(rowBytes + 1), above(rowBytes), out(64 * 1024);
+  bool ok = true, rowsOk = true;
   for (int y = 0; ok && y <= height; ++y) {
     const bool last = y == height;
     if (!last) {
-      // Filter 2 ("up"): each byte minus the one above it.
-      const uint8_t* cur = rgb + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-      const uint8_t* above = y > 0 ? cur - pitch : nullptr;
+      // Filter 2 ("up"): each byte minus the one above it (kept from the last row).
+      const uint8_t* cur = rowAt(y);
+      if (!cur) {
+        rowsOk = ok = false;
+        break;
+      }
       row[0] = y > 0 ? 2 : 0;
-      for (size_t i = 0; i < rowBytes; ++i) row[i + 1] = static_cast<uint8_t>(cur[i] - (above ? above[i] : 0));
+      for (size_t i = 0; i < rowBytes; ++i) row[i + 1] = static_cast<uint8_t>(cur[i] - (y > 0 ? above[i] : 0));
+      std::copy(cur, cur + rowBytes, above.begin());
       z.next_in = row.data();
       z.avail_in = static_cast<uInt>(row.size());
     }
@@ -71,6 +87,7 @@ bool WritePng(const std::filesystem::path& file, const uint8_t* rgb, int width, 
     if (rc == Z_STREAM_ERROR) ok = false;
   }
   deflateEnd(&z);
+  if (!rowsOk) return fail("cannot read the picture");
   if (!ok) return fail("cannot compress the picture");
   Chunk(png, "IEND", nullptr, 0);
   // Every write and the close are checked: a full disk is an error, not a truncated picture.

@@ -95,7 +95,7 @@ void SceneRenderer::Grid(const Texture& texture, int n, const Affine& world, con
       indices_.insert(indices_.end(), {a, b, c, a, c, d});
       ++quads_;
     }
-  list_.Close(texture, static_cast<size_t>(base), firstIndex);
+  list_.Close(texture, static_cast<size_t>(base), firstIndex, NextId());
 }
 
 void SceneRenderer::Render(Node* root) {
@@ -238,6 +238,8 @@ void SceneRenderer::DrawNode(Node* node, const Affine& world) {
     if (auto* b = Node::ComponentCast<Button>(comp))
       pressed = pressed || (b->pressedFrame > 0 && frame_ >= b->pressedFrame && frame_ - b->pressedFrame <= kPressedFrames);
   }
+  drawId_ = node->serial() << 4;
+  part_ = 0;
   if (image && image->enabled) DrawImage(node, *image, world, pressed);
   if (text && text->enabled) DrawText(node, *text, world);
   for (const auto& child : node->children())
@@ -331,11 +333,11 @@ bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0,
   }
   auto [it, fresh] = baked_.try_emplace(BakeKey{&pic, W, H});
   Baked& b = it->second;
-  const bool seenBefore = !fresh && b.lastUsed + 1 == renders_;
+  const bool seenBefore = !fresh && b.lastUsed + kBakeAgainWithin >= renders_;
   b.lastUsed = renders_;
   if (!b.texture) {
-    // Something drawn at this size two renders running is likely to stay: a tween changes it
-    // every frame and is drawn directly.
+    // Something drawn at this size before, lately, is likely to come back to it (a bobbing pet
+    // goes through the same few sizes): a size seen once is drawn directly.
     if (!seenBefore || bakedPixels_ + static_cast<size_t>(W) * static_cast<size_t>(H) > kMaxBakedPixels) return false;
     const Vec2 density{box_.scale * world.m[0][0], box_.scale * world.m[1][1]};
     b.texture = Bake(pic, w, h, W, H, density);
@@ -351,7 +353,7 @@ bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0,
     for (int i = 0; i < 2; ++i) list_.vertices.push_back({{xs[i], ys[j]}, colour, {us[i], vs[j]}});
   list_.indices.insert(list_.indices.end(), {base, base + 1, base + 3, base, base + 3, base + 2});
   ++quads_;
-  list_.Close(b.texture, static_cast<size_t>(base), firstIndex);
+  list_.Close(b.texture, static_cast<size_t>(base), firstIndex, NextId());
   return true;
 }
 
@@ -362,6 +364,7 @@ Texture SceneRenderer::Bake(const Picture& pic, float w, float h, int W, int H, 
   // again.
   const size_t items = list_.items.size(), vertices = list_.vertices.size(), indices = list_.indices.size();
   const Letterbox screen = box_;
+  const int part = part_;
   SDL_Texture* output = SDL_GetRenderTarget(renderer_);
   SDL_SetRenderTarget(renderer_, t.get());
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -382,6 +385,7 @@ Texture SceneRenderer::Bake(const Picture& pic, float w, float h, int W, int H, 
   list_.Truncate(items, vertices, indices);
   SDL_SetRenderTarget(renderer_, output);
   box_ = screen;
+  part_ = part;
   SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
   return t;
 }
@@ -445,14 +449,25 @@ bool SceneRenderer::SavePng(const std::filesystem::path& file) {
     Log::Error("cannot save " + file.string() + ": " + SDL_GetError());
     return false;
   }
-  std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0) {
-    Log::Error("cannot save " + file.string() + ": " + SDL_GetError());
-    return false;
-  }
+  // Read back a strip at a time: the whole picture is never held a second time.
+  constexpr int kStrip = 32;
+  std::vector<uint8_t> strip(static_cast<size_t>(w) * 3 * kStrip);
+  int stripTop = -kStrip;
+  std::string readError;
+  auto row = [&](int y) -> const uint8_t* {
+    if (y >= stripTop + kStrip) {
+      stripTop = y;
+      const SDL_Rect rect{0, y, w, std::min(kStrip, h - y)};
+      if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGB24, strip.data(), w * 3) != 0) {
+        readError = SDL_GetError();
+        return nullptr;
+      }
+    }
+    return strip.data() + static_cast<size_t>(y - stripTop) * static_cast<size_t>(w) * 3;
+  };
   std::string error;
-  if (!WritePng(file, rgb.data(), w, h, w * 3, &error)) {
-    Log::Error("cannot save " + file.string() + ": " + error);
+  if (!WritePngRows(file, w, h, row, &error)) {
+    Log::Error("cannot save " + file.string() + ": " + (readError.empty() ? error : readError));
     return false;
   }
   return true;

@@ -53,6 +53,7 @@ constexpr uint64_t kPressedFrames = 6;
 constexpr int kMaxBakedSide = 1024;
 constexpr size_t kMaxBakedPixels = 4u << 20;
 constexpr uint64_t kBakedLifetime = 120;
+constexpr uint64_t kBakeAgainWithin = 60;
 
 class SceneRenderer : public Renderer {
  public:
@@ -159,6 +160,11 @@ class SceneRenderer : public Renderer {
   DrawList list_;
   DrawCache cache_;
   std::vector<int> submitIndices_;
+  // The id of the next item: the node being drawn, and which of its parts (the cache follows an
+  // item from frame to frame by it).
+  uint64_t NextId() { return drawId_ ? drawId_ + static_cast<uint64_t>(part_++ & 15) : 0; }
+  uint64_t drawId_ = 0;
+  int part_ = 0;
   size_t quads_ = 0, calls_ = 0;
 };
 

@@ -62,6 +62,46 @@ struct Duck {
   }
 };
 
+// The music as the mixer's hook plays it: the clip's stream a block at a time (or its samples),
+// looping. The audio thread alone reads and moves it while it is hooked; the game thread swaps
+// it through Mix_HookMusic, which waits for a running mix to finish.
+struct MusicStream {
+  std::shared_ptr<const AudioStream> stream;  // or, for a clip of samples only:
+  std::shared_ptr<AudioClip> clip;
+  size_t frames = 0;    // of the clip
+  size_t position = 0;  // the next frame to play, within the clip
+  size_t block = SIZE_MAX;
+  std::vector<int16_t> blockSamples;
+  std::unique_ptr<AudioStream::Reader> reader;
+  std::vector<int16_t> out;
+
+  // `count` frames from the position on, wrapping at the end, into `to` (stereo).
+  void Read(int16_t* to, size_t count) {
+    while (count > 0) {
+      size_t n = 0;
+      if (stream) {
+        const size_t perBlock = stream->blockFrames();
+        const size_t b = position / perBlock;
+        if (b != block) {
+          blockSamples.resize(perBlock * 2);
+          stream->RenderBlock(b, blockSamples.data(), *reader);
+          block = b;
+        }
+        const size_t inBlock = position - b * perBlock;
+        n = std::min({count, perBlock - inBlock, frames - position});
+        std::memcpy(to, blockSamples.data() + inBlock * 2, n * 2 * sizeof(int16_t));
+      } else {
+        n = std::min(count, frames - position);
+        std::memcpy(to, clip->samples.data() + position * 2, n * 2 * sizeof(int16_t));
+      }
+      to += n * 2;
+      count -= n;
+      position += n;
+      if (position >= frames) position = 0;
+    }
+  }
+};
+
 struct ChunkFree {
   void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
 };
@@ -84,12 +124,18 @@ class SdlAudioDevice : public AudioDevice {
   }
   ~SdlAudioDevice() override {
     Mix_HaltChannel(-1);
+    Unhook();
     chunks_.clear();  // before the mixer closes
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   void PlayMusic(const std::shared_ptr<AudioClip>& clip, float volume) override {
+    StopMusic();
+    musicVolume_.store(MixVolume(volume * kMusicBus), std::memory_order_relaxed);
+    if (Stream(clip)) return;
+    // A clip the device cannot take as it is (another rate or channel count) is converted whole
+    // and played on the music's channel.
     Mix_Chunk* chunk = Prepare(clip);
     if (!chunk) return;
     Mix_Volume(kMusicChannel, MixVolume(volume * kMusicBus));
@@ -101,8 +147,14 @@ class SdlAudioDevice : public AudioDevice {
     }
     if (paused_) Mix_Pause(kMusicChannel);
   }
-  void StopMusic() override { Mix_HaltChannel(kMusicChannel); }
-  void SetMusicVolume(float volume) override { Mix_Volume(kMusicChannel, MixVolume(volume * kMusicBus)); }
+  void StopMusic() override {
+    Mix_HaltChannel(kMusicChannel);
+    Unhook();
+  }
+  void SetMusicVolume(float volume) override {
+    Mix_Volume(kMusicChannel, MixVolume(volume * kMusicBus));
+    musicVolume_.store(MixVolume(volume * kMusicBus), std::memory_order_relaxed);
+  }
   void DuckMusic(float level, float seconds) override {
     if (!(seconds > 0)) return;
     duck_.level.store(std::clamp(level, 0.f, 1.f), std::memory_order_relaxed);
@@ -118,6 +170,7 @@ class SdlAudioDevice : public AudioDevice {
   }
   void SetPaused(bool paused) override {
     paused_ = paused;
+    musicPaused_.store(paused, std::memory_order_relaxed);
     if (paused)
       Mix_Pause(-1);
     else
@@ -125,6 +178,43 @@ class SdlAudioDevice : public AudioDevice {
   }
 
  private:
+  // Hooks the clip into the mixer as a stream; false when it cannot be played that way.
+  bool Stream(const std::shared_ptr<AudioClip>& clip) {
+    if (!clip || clip->sampleRate != rate_ || clip->channels != 2 || channels_ != 2 || format_ != AUDIO_S16SYS) return false;
+    auto music = std::make_unique<MusicStream>();
+    if (!clip->samples.empty()) {
+      music->clip = clip;
+      music->frames = clip->samples.size() / 2;
+    } else if (auto stream = clip->Stream()) {
+      music->stream = std::move(stream);
+      music->frames = music->stream->frames();
+      music->reader = music->stream->NewReader();
+    }
+    if (music->frames == 0) return false;
+    music_ = std::move(music);  // unhooked (StopMusic ran): the audio thread reads nothing of it
+    Mix_HookMusic(&SdlAudioDevice::Fill, this);
+    return true;
+  }
+  void Unhook() {
+    if (!music_) return;
+    Mix_HookMusic(nullptr, nullptr);  // returns once no mix is using the stream
+    music_.reset();
+  }
+  // The mixer's music hook, on the audio thread. It runs before the channels are added, on
+  // silence, so mixing the music in here at its volume gives what its own channel would.
+  static void Fill(void* self, Uint8* stream, int len) {
+    auto* device = static_cast<SdlAudioDevice*>(self);
+    if (!device || !device->music_ || len <= 0 || device->musicPaused_.load(std::memory_order_relaxed)) return;
+    MusicStream& music = *device->music_;
+    const size_t frames = static_cast<size_t>(len) / (2 * sizeof(int16_t));
+    music.out.resize(frames * 2);
+    music.Read(music.out.data(), frames);
+    const int bytes = static_cast<int>(frames * 2 * sizeof(int16_t));
+    Duck::Apply(kMusicChannel, music.out.data(), bytes, &device->duck_);
+    SDL_MixAudioFormat(stream, reinterpret_cast<const Uint8*>(music.out.data()), AUDIO_S16SYS, static_cast<Uint32>(bytes),
+                       device->musicVolume_.load(std::memory_order_relaxed));
+  }
+
   Mix_Chunk* Prepare(const std::shared_ptr<AudioClip>& clip) {
     if (clip) clip->Synthesise();
     if (!clip || clip->samples.empty() || clip->channels < 1 || clip->channels > 2 || clip->sampleRate <= 0) return nullptr;
@@ -170,6 +260,9 @@ class SdlAudioDevice : public AudioDevice {
   bool paused_ = false;
   std::map<const AudioClip*, Chunk> chunks_;
   Duck duck_;
+  std::unique_ptr<MusicStream> music_;
+  std::atomic<int> musicVolume_{0};
+  std::atomic<bool> musicPaused_{false};
 };
 
 // A Linux machine without sound cards and without a sound server (a container, CI): asking SDL
