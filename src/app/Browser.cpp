@@ -51,11 +51,12 @@ EM_JS(void, tile_web_keep_on_hide, (), {
 namespace tr {
 
 namespace {
-// A pass that has taken less than this goes on with the work done ahead (WarmUp.h) until it has:
-// freely while the main screen waits for Play (its frames are cheap, and what is made there is
-// not made in a game), sparingly in a game, whose frames must stay short on a slow phone.
+// While the main screen waits for Play (its frames are cheap), a pass that has taken less than
+// this goes on with the work done ahead (WarmUp.h) until it has. Not in a game: there a step (a
+// picture painted, a few milliseconds on a slow phone) would lengthen frames that must stay short,
+// and what is still unmade is made by its moment as before (measured: more long frames at 4x CPU
+// throttling with steps between a game's frames than without).
 constexpr auto kWarmUpIdle = std::chrono::microseconds(6000);
-constexpr auto kWarmUpInGame = std::chrono::microseconds(1000);
 
 // A digest of the save folder (names and bytes of its files): when it changes, a save was made
 // and is written through to the browser's storage. It is read only after the save store wrote
@@ -144,8 +145,8 @@ void Pass() {
       BrowserAdsFirstFrame();
     } else if (!run.warmUp.done()) {
       const bool inGame = engine.panels().Find("RemoveGamePanel") != nullptr;
-      const auto deadline = passStart + (inGame ? kWarmUpInGame : kWarmUpIdle);
-      if (std::chrono::steady_clock::now() < deadline) run.warmUp.RunUntil(deadline);
+      const auto deadline = passStart + kWarmUpIdle;
+      if (!inGame && std::chrono::steady_clock::now() < deadline) run.warmUp.RunUntil(deadline);
     }
   }
   WriteThroughSaves(run);
