@@ -23,7 +23,11 @@
 namespace tr {
 
 Bot::Bot(Engine& engine, int games, int actionFrames, bool checkInvariants)
-    : engine_(engine), games_(games), actionFrames_(std::max(1, actionFrames)), checkInvariants_(kInvariantsBuilt && checkInvariants) {}
+    : engine_(engine), games_(games), actionFrames_(std::max(1, actionFrames)), checkInvariants_(kInvariantsBuilt && checkInvariants) {
+  RemoveGameManager::KeepsGames = false;
+}
+
+Bot::~Bot() { RemoveGameManager::KeepsGames = true; }
 
 bool Bot::Press(const std::string& panel, const std::string& name) {
   UIPanel* p = engine_.panels().Find(panel);

@@ -128,6 +128,9 @@ class RemoveGameManager : public Component, public PlayField {
   void KeepGame();
   // The game is over (or given up): nothing is kept any more.
   void DropKeptGame();
+  // Whether games are kept at all. The bot turns it off: its games (a balance run's thousands, or
+  // the window's demo) are never to be continued, and keeping them would halve its rate.
+  static inline bool KeepsGames = true;
   // The props were earned in this game (the game screen's flag: kept into level 2).
   bool propsEarnedThisGame() const { return earnedThisGame_; }
 

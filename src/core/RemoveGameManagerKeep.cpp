@@ -112,6 +112,7 @@ void RemoveGameManager::KeepGame() {
   if (!keepDirty_) return;
   keepDirty_ = false;
   keptAt_ = Engine::Current().time();
+  if (!KeepsGames) return;
   // Only a game on the screen, and not once its outcome is known.
   if (GameLevel == 0 || !MainArea.get() || RemoveGamePetState == tr::RemoveGamePetState::GameOver || battleDecided_) return;
   if (RemoveGamePetState == tr::RemoveGamePetState::Battle && !battleStart_) return;

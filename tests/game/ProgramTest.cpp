@@ -412,6 +412,8 @@ TEST_F(ProgramTest, StopSignalsEndHeadlessRunsCleanly) {
   auto played = LoadRecording(botRec.string(), &error);
   ASSERT_TRUE(played) << error;
   EXPECT_NE(ReadFile(botRec).find("\"end\":true"), std::string::npos);
+  // Stopped in the middle of a game, the bot leaves none to be continued by the next start.
+  EXPECT_FALSE(fs::exists(dir_ / "bot" / "GameInProgress.json"));
 }
 
 // With no video to watch the bot turns the prop offer down, as a player would, and plays on.
