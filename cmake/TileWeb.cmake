@@ -9,6 +9,13 @@ set(TILE_BUILD_TESTS OFF CACHE BOOL "Build the tests" FORCE)
 set(TILE_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
 set(TILE_FUZZ OFF CACHE BOOL "Build the libFuzzer targets (clang only)" FORCE)
 
+# Small over fast: the download is what a phone player waits for, and the game's frames are far
+# from the budget at -Oz (README, "In the browser"). emcc runs binaryen's wasm-opt with it.
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG" CACHE STRING "Flags of the web build's Release" FORCE)
+# Link-time optimisation drops the game's code that no path reaches.
+add_compile_options(-flto)
+add_link_options(-flto)
+
 set(TILE_WEB_DIR ${CMAKE_CURRENT_LIST_DIR}/../web)
 get_filename_component(TILE_WEB_DIR ${TILE_WEB_DIR} ABSOLUTE)
 
@@ -58,7 +65,7 @@ function(tile_web_link)
     -sENVIRONMENT=web
     "SHELL:--pre-js ${pre}"
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
-    -sEXPORTED_FUNCTIONS=_main,_tile_web_state,_tile_web_locate
+    -sEXPORTED_FUNCTIONS=_main,_tile_web_state,_tile_web_locate,_tile_web_hold,_tile_web_screen
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
   set_property(TARGET tile-rescue APPEND PROPERTY LINK_DEPENDS ${pre})
 endfunction()

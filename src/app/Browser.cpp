@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "ads/AdMob.h"
+#include "app/BrowserPage.h"
 #include "app/GameApp.h"
 #include "app/StateDump.h"
 #include "platform/Engine.h"
@@ -96,8 +97,9 @@ void Pass() {
     Close(run);
     return;
   }
-  // A hidden page or a window without focus: time stands still, as on the desktop.
-  engine.SetPaused(run.window.minimized() || !run.window.focused());
+  // A hidden page, or one the page holds (a phone on its side): time stands still. A page that
+  // merely lost the focus stays in sight and plays on.
+  engine.SetPaused(run.window.minimized() || PageHoldsGame());
   const auto now = std::chrono::steady_clock::now();
   run.pending += std::min(0.1, std::chrono::duration<double>(now - run.last).count());
   run.last = now;

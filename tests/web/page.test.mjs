@@ -70,17 +70,15 @@ describe('the page', () => {
     // One canvas pixel per device pixel: 390 x 844 points at 3x.
     assert.deepEqual(await size(), { width: 1170, height: 2532, cssWidth: 390, cssHeight: 844, dpr: 3 });
     // The 9:16 canvas fills the width, bars above and below, centred.
-    let area = drawnArea(await screenshotPixels(page));
+    const area = drawnArea(await screenshotPixels(page));
     assert.ok(Math.abs(area.width - 1170) <= 1 && Math.abs(area.height - 2080) <= 3, JSON.stringify(area));
     assert.ok(Math.abs(area.top - 226) <= 3, JSON.stringify(area));
-    // Turned to landscape: the canvas follows, now with bars left and right.
+    // Turned to landscape: the canvas follows (the page asks to turn it back: phone.test.mjs).
     await page.setViewportSize({ width: 844, height: 390 });
     await page.waitForFunction(() => document.getElementById('canvas').width === 2532);
-    await page.waitForTimeout(200);
     assert.deepEqual(await size(), { width: 2532, height: 1170, cssWidth: 844, cssHeight: 390, dpr: 3 });
-    area = drawnArea(await screenshotPixels(page));
-    assert.ok(Math.abs(area.height - 1170) <= 1 && Math.abs(area.width - 658) <= 3, JSON.stringify(area));
-    assert.ok(Math.abs(area.left - 937) <= 3, JSON.stringify(area));
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.waitForFunction(() => document.getElementById('canvas').width === 1170);
     assert.deepEqual((await state(page)).panels, ['RemoveGameMainPanel'], 'the game goes on');
   }));
 
