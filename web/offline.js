@@ -112,6 +112,7 @@
       if (registered || !('serviceWorker' in navigator) || location.protocol === 'file:') return;
       registered = true;
       navigator.serviceWorker.register('sw.js').then(function (registration) {
+        if (!registration) return;  // workers blocked (a browser setting or a test driver)
         watch(registration);
         // A returning player's page came from the kept version: the server is asked for a newer
         // one at every visit and whenever the page comes back into view (left to itself, the

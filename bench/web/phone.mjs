@@ -127,7 +127,7 @@ async function frameTimes(page, cdp, seconds) {
   const page = await newPage(context);
   await page.addInitScript(measureFrames);
   const cdp = await context.newCDPSession(page);
-  await page.setContent(`<canvas id="c" style="width:100vw;height:100vh;display:block"></canvas><script>
+  await page.route('**/bare.html', (route) => route.fulfill({ contentType: 'text/html', body: `<!doctype html><canvas id="c" style="width:100vw;height:100vh;display:block"></canvas><script>
     const c = document.getElementById('c');
     c.width = innerWidth * devicePixelRatio; c.height = innerHeight * devicePixelRatio;
     const gl = c.getContext('webgl');
@@ -139,7 +139,8 @@ async function frameTimes(page, cdp, seconds) {
     gl.enableVertexAttribArray(0); gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
     const frame = () => { gl.clearColor(0.15, 0.1, 0.08, 1); gl.clear(gl.COLOR_BUFFER_BIT); gl.drawArrays(gl.TRIANGLES, 0, 3); requestAnimationFrame(frame); };
     requestAnimationFrame(frame);
-  </script>`);
+  </script>` }));
+  await page.goto(`${served.url}bare.html`);
   await page.waitForTimeout(1000);
   console.log(`frame time, bare WebGL page, phone 390x844@3, 4x CPU: ${await frameTimes(page, cdp, 5)}`);
   await context.close();

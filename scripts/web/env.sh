@@ -76,5 +76,6 @@ web_emscripten_env() {
   fi
   export EM_CONFIG=$dir/config
   export NODE_PATH=/usr/share/nodejs
-  TILE_EMCC_VERSION=$(emcc --version | head -1)
+  # All of it read (head would close the pipe on emcc, which then fails on a broken pipe).
+  TILE_EMCC_VERSION=$(emcc --version | sed -n 1p)
 }

@@ -16,6 +16,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 
 # Debian's fonts, at the paths the program opens them (fonts-noto-color-emoji, fonts-dejavu-core).
 EMOJI = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
@@ -61,7 +62,8 @@ def digest(paths) -> str:
 # every other file is named after its bytes, so that a new version never mixes with an old one
 # and an update downloads only what changed.
 ENTRY_FILES = {"index.html", "manifest.webmanifest", "sw.js"}
-NOT_SITE_FILES = {"module.js", "sw.js"}
+# Linked into tile-rescue.js as its pre-js parts (cmake/TileWeb.cmake), and the worker's template.
+NOT_SITE_FILES = {"module.js", "ads.js", "sw.js"}
 SITE_TABLE = "__TILE_SITE__"
 TEXT_SUFFIXES = {".html", ".js", ".css", ".webmanifest", ".json", ".svg"}
 
@@ -102,10 +104,10 @@ def hash_names(site: pathlib.Path) -> dict:
 
 def precompress(site: pathlib.Path, work: pathlib.Path) -> None:
     """A .br (brotli -q 11) and a .gz (zopfli, or gzip -9 without it) beside every file, kept in
-    the work folder by content so that a rebuild compresses only what changed."""
+    the work folder by content, so that a rebuild, or another site of the same build, compresses
+    only what changed. What no build used for a day goes."""
     work.mkdir(parents=True, exist_ok=True)
     zopfli = shutil.which("zopfli")
-    used = set()
     for path in sorted(p for p in site.rglob("*") if p.is_file()):
         data = path.read_bytes()
         key = hashlib.sha256(data).hexdigest()[:20]
@@ -114,15 +116,16 @@ def precompress(site: pathlib.Path, work: pathlib.Path) -> None:
                               (["zopfli", "-c", src] if zopfli else ["gzip", "-9", "-n", "-c", src]),
                               stdout=open(dst, "wb"), check=True))):
             kept = work / (key + ext)
-            used.add(kept.name)
-            if not kept.exists():
+            if kept.exists():
+                os.utime(kept)
+            else:
                 make(str(path), str(kept) + ".tmp")
                 os.replace(str(kept) + ".tmp", kept)
             shutil.copyfile(kept, str(path) + ext)
+    day_ago = time.time() - 86400
     for old in work.iterdir():
-        if old.name not in used:
+        if old.stat().st_mtime < day_ago:
             old.unlink()
-
 
 def main() -> int:
     ap = argparse.ArgumentParser()

@@ -6,11 +6,13 @@
 #include <emscripten.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "ads/AdMob.h"
+#include "app/BrowserAds.h"
 #include "app/BrowserPage.h"
 #include "app/GameApp.h"
 #include "app/StateDump.h"
@@ -18,9 +20,13 @@
 #include "platform/Log.h"
 #include "platform/SaveStore.h"
 #include "platform/ScriptRunner.h"
+#include "platform/UI.h"
+#include "platform/WarmUp.h"
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/SdlAudioDevice.h"
+#include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlWindow.h"
+#include "screens/WarmUpPlan.h"
 
 // What the page is told (web/module.js and web/page.js define the receivers).
 EM_JS(void, tile_web_saves_changed, (), { if (Module['syncSaves']) Module['syncSaves'](); });
@@ -32,6 +38,11 @@ namespace tr {
 namespace {
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kMaxStepsPerFrame = 6;  // after a stall (a hidden tab), catch up at most 0.1 s
+// A pass that has taken less than this goes on with the work done ahead (WarmUp.h) until it has:
+// freely while the main screen waits for Play (its frames are cheap, and what is made there is
+// not made in a game), sparingly in a game, whose frames must stay short on a slow phone.
+constexpr auto kWarmUpIdle = std::chrono::microseconds(6000);
+constexpr auto kWarmUpInGame = std::chrono::microseconds(1000);
 
 // A digest of the save folder (names and bytes of its files): when it changes, a save was made
 // and is written through to the browser's storage. The folder is in memory and holds a few
@@ -60,6 +71,7 @@ struct BrowserRun {
   sdl::SdlWindow window;
   std::unique_ptr<AudioDevice> audio;
   ScriptRunner runner;  // answers the page's state() as a script's `state` line
+  WarmUp warmUp;        // what the game's moments need, made in the frames' spare time
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   double pending = 0;
   uint64_t savedDigest = 0;
@@ -91,12 +103,15 @@ void Close(BrowserRun& run) {
 }
 
 void Pass() {
+  const auto passStart = std::chrono::steady_clock::now();
   BrowserRun& run = *gRun;
   Engine& engine = *run.engine;
   if (!run.window.Poll(engine.input()) || engine.quitRequested()) {
     Close(run);
     return;
   }
+  // The ad network's callbacks since the last pass, before the game steps (an ad's hold first).
+  DeliverBrowserAdEvents();
   // A hidden page, or one the page holds (a phone on its side): time stands still. A page that
   // merely lost the focus stays in sight and plays on.
   engine.SetPaused(run.window.minimized() || PageHoldsGame());
@@ -118,6 +133,11 @@ void Pass() {
     if (!run.drawn) {
       run.drawn = true;
       tile_web_first_frame();
+      BrowserAdsFirstFrame();
+    } else if (!run.warmUp.done()) {
+      const bool inGame = engine.panels().Find("RemoveGamePanel") != nullptr;
+      const auto deadline = passStart + (inGame ? kWarmUpInGame : kWarmUpIdle);
+      if (std::chrono::steady_clock::now() < deadline) run.warmUp.RunUntil(deadline);
     }
   }
   WriteThroughSaves(run);
@@ -138,8 +158,10 @@ int RunInBrowser(std::unique_ptr<Engine> engine, const Options&) {
   run.audio = sdl::OpenAudioDevice();
   run.engine->SetAudioDevice(run.audio.get());
   AdMob::SetDensityProvider([] { return gRun->window.Dpi(); });
+  InstallBrowserAds();
   BootGame(*run.engine);
   AddGameCommands(run.runner);
+  PlanWarmUp(run.warmUp, run.window.renderer());
   // What was read from the storage is what is there already.
   run.savedDigest = FolderDigest(run.engine->saves().dir());
   run.seenChanges = SaveStore::Changes();
@@ -190,11 +212,24 @@ EMSCRIPTEN_KEEPALIVE const char* tile_web_locate(const char* target) {
     const Vec2 centre{(0.5f - node->rect.pivot.x) * size.x, (0.5f - node->rect.pivot.y) * size.y};
     int w = 0, h = 0;
     gRun->window.DrawableSize(&w, &h);
-    const Vec2 p = sdl::Letterbox::Fit(w, h).ToPixel(node->WorldMatrix().Apply(centre));
-    answer = {{"x", p.x}, {"y", p.y}, {"width", w}, {"height", h}};
+    const sdl::Letterbox box = sdl::Letterbox::Fit(w, h, gRun->window.scene().safeArea());
+    const Affine world = node->WorldMatrix();
+    const Vec2 p = box.ToPixel(world.Apply(centre));
+    // Its size on the screen, and a text's letters: what a finger and an eye meet.
+    const float sx = box.scale * std::hypot(world.m[0][0], world.m[1][0]), sy = box.scale * std::hypot(world.m[0][1], world.m[1][1]);
+    answer = {{"x", p.x}, {"y", p.y}, {"width", w}, {"height", h}, {"w", size.x * sx}, {"h", size.y * sy}};
+    if (const auto* text = node->GetComponent<Text>()) answer["font"] = text->fontSize * std::max(sx, sy);
   }
   gRun->answer = answer.dump();
   return gRun->answer.c_str();
+}
+
+// window.tileRescue's page: the sides of the canvas a phone's notch, corners and home bar cover,
+// in canvas element pixels (the page's env(safe-area-inset-*)). The game keeps its canvas inside
+// them; the background fills the rest.
+EMSCRIPTEN_KEEPALIVE void tile_web_safe_area(float top, float right, float bottom, float left) {
+  using namespace tr;
+  if (gRun) gRun->window.scene().SetSafeArea({top, right, bottom, left});
 }
 
 }  // extern "C"

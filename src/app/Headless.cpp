@@ -64,7 +64,7 @@ int Run(Engine& engine, const Options& options, const Recording* replay, Recorde
   if (replay) {
     // The recorded run first, frame by frame; a script given with it runs after its last frame.
     Replayer player(*replay);
-    while (!player.finished(engine)) {
+    while (!player.finished(engine) && !engine.quitRequested()) {
       player.BeforeFrame(engine);
       engine.Frame(kStep);
     }

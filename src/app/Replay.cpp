@@ -1,8 +1,11 @@
 #include "app/Replay.h"
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/Engine.h"
+#include "platform/FileWrite.h"
 #include "platform/Input.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
@@ -14,7 +17,7 @@ Recorder::Recorder(Engine& engine, const std::string& file, uint64_t seed, const
     : engine_(engine), file_(file), out_(file, std::ios::binary | std::ios::trunc) {
   if (!out_) {
     failed_ = true;
-    Log::Error("cannot write the recording '" + file + "'");
+    Log::Error("cannot write the recording '" + file + "' (" + std::strerror(errno) + ")");
     return;
   }
   auto record = [&](const char* key) {
@@ -73,7 +76,12 @@ bool Recorder::Finish(std::string* error) {
     out_.close();
     if (!out_) failed_ = true;
   }
-  if (failed_) *error = "writing the recording '" + file_ + "' failed (is the disk full?); the file is incomplete";
+  if (failed_) {
+    // Half a recording would replay as a different run: better none.
+    const bool removed = RemoveIfPlainFile(file_);
+    *error = "writing the recording '" + file_ + "' failed (is the disk full?); " +
+             (removed ? "the incomplete file is removed" : "the file is incomplete");
+  }
   return !failed_;
 }
 

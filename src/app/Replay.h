@@ -37,7 +37,7 @@ class Recorder {
   // Records the frame's input; call right before engine.Frame.
   void BeforeFrame();
   // Writes the last line and closes the file. False, with *error, when any write or the close
-  // failed (a full disk): the recording is then incomplete.
+  // failed (a full disk): the incomplete file is then removed.
   bool Finish(std::string* error);
 
  private:

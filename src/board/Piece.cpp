@@ -1,5 +1,6 @@
 #include "board/Piece.h"
 
+#include "board/CoverIndex.h"
 #include "board/TileFeel.h"
 #include "platform/Engine.h"
 #include "platform/Tween.h"
@@ -18,7 +19,10 @@ void Piece::Awake() {
     if (Node* b = n->FindDeep("Piece_Button")) Piece_Button = b->GetComponent<Button>();
   if (Piece_Button) Piece_Button->clickHooked = false;  // a tap sounds through its message
   auto& bus = Engine::Current().bus();
-  bus.Subscribe<RemoveGameRefreshPieceItem>(n, [this](const RemoveGameRefreshPieceItem&) { RemoveMask(); });
+  // Every piece answers the same send: they share one index of the board, made for that send.
+  bus.Subscribe<RemoveGameRefreshPieceItem>(n, [this, &bus](const RemoveGameRefreshPieceItem&) {
+    RemoveMask(&CoverIndex::ForSend(PlayField::Current(), bus.sendSerial()));
+  });
   bus.Subscribe<RemoveGameUseShuffleProp>(n, [this](const RemoveGameUseShuffleProp&) { UseProp(); });
 }
 
@@ -57,7 +61,7 @@ void Piece::InitPos() {
   if (Piece_Image) Piece_Image->sprite = loader_.LoadSprite("resources://Game/RemoveGame/" + std::to_string(r.Image_Type));
 }
 
-void Piece::RemoveMask() {
+void Piece::RemoveMask(const CoverIndex* index) {
   if (!PieceItem) return;
   if (Piece_Mash) Piece_Mash->enabled = true;
   PieceItem->CanMove = false;
@@ -67,6 +71,30 @@ void Piece::RemoveMask() {
   const auto& board = field ? field->PieceItemList : kNone;
   const auto& stacks = field ? field->HardItemList : kNone;
   const auto& me = *PieceItem;
+  bool covered = false;
+  bool buried = false;
+  switch (me.PieceType) {
+    case PieceType::Level_1:
+    case PieceType::Level_2_Normal:
+    case PieceType::Level_2_LeftHard:
+    case PieceType::Level_2_RightHard: break;
+    default: return;
+  }
+  if (index && index->usable()) {
+    covered = index->Covered(me);
+    buried = covered && index->Buried(me);
+  } else {
+    covered = ScanCovered(me, board, stacks);
+    buried = covered && ScanBuried(me, board);
+  }
+  node()->SetCulled(buried);
+  if (covered) return;
+  if (Piece_Mash) Piece_Mash->enabled = false;
+  PieceItem->CanMove = true;
+  if (Piece_Button) Piece_Button->enabled = true;
+}
+
+bool Piece::ScanCovered(const tr::PieceItem& me, const std::vector<PieceItemPtr>& board, const std::vector<PieceItemPtr>& stacks) {
   bool covered = false;
   switch (me.PieceType) {
     case PieceType::Level_1:
@@ -96,12 +124,16 @@ void Piece::RemoveMask() {
           break;
         }
       break;
-    default: return;
+    default: break;
   }
-  // A level-2 piece under a full 2 x 2 block of the layer right above, or under a piece in the
-  // same spot two layers up, cannot be seen at all: it is not drawn until that changes.
+  return covered;
+}
+
+// A level-2 piece under a full 2 x 2 block of the layer right above, or under a piece in the same
+// spot two layers up, cannot be seen at all: it is not drawn until that changes.
+bool Piece::ScanBuried(const tr::PieceItem& me, const std::vector<PieceItemPtr>& board) {
   bool buried = false;
-  if (covered && me.PieceType == tr::PieceType::Level_2_Normal) {
+  if (me.PieceType == tr::PieceType::Level_2_Normal) {
     int quarters = 0;
     const int dx0 = me.z % 2 == 0 ? -1 : 0;
     for (auto& o : board) {
@@ -116,11 +148,7 @@ void Piece::RemoveMask() {
     }
     buried = buried || quarters == 0xF;
   }
-  node()->SetCulled(buried);
-  if (covered) return;
-  if (Piece_Mash) Piece_Mash->enabled = false;
-  PieceItem->CanMove = true;
-  if (Piece_Button) Piece_Button->enabled = true;
+  return buried;
 }
 
 void Piece::Update(float) {

@@ -5,9 +5,13 @@
 #include "platform/Component.h"
 #include "platform/Resources.h"
 #include "platform/UI.h"
+#include <vector>
+
 #include "vocabulary/PieceItem.h"
 
 namespace tr {
+
+class CoverIndex;
 
 class Piece : public Component {
  public:
@@ -30,9 +34,17 @@ class Piece : public Component {
   void OnDestroy() override;
 
   void InitPos();
-  void RemoveMask();
+  // The cover test. With an index of the board (one per refresh) it looks the neighbours up
+  // instead of scanning the lists; the answer is the same.
+  void RemoveMask(const CoverIndex* index = nullptr);
   void OnClickButton();
   void UseProp();
+
+  // The cover test by scanning the lists, as the rules state it: whether a higher piece covers
+  // `me`, and (for a covered level-2 piece) whether it is hidden altogether.
+  static bool ScanCovered(const tr::PieceItem& me, const std::vector<PieceItemPtr>& board,
+                          const std::vector<PieceItemPtr>& stacks);
+  static bool ScanBuried(const tr::PieceItem& me, const std::vector<PieceItemPtr>& board);
 
  private:
   ResLoader loader_;

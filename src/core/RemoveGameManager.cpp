@@ -1,7 +1,9 @@
 #include "core/RemoveGameManager.h"
 
 #include "board/Piece.h"
+#include "core/PropTable.h"
 #include "data/DataManager.h"
+#include "data/GameLevels.h"
 #include "data/GameData.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -30,7 +32,7 @@ void RemoveGameManager::Awake() {
   GetProp = false;
   Level = 20;
   PetLvMax = 1;
-  canUseRemoveProp = canUseRevocationProp = canUseShuffleProp = true;
+  for (const PropRule& rule : PropRules()) this->*rule.unused = true;
   auto& bus = Engine::Current().bus();
   bus.Subscribe<RemoveGameMovePieceItem>(node(), [this](const RemoveGameMovePieceItem& m) { MovePieceItem(m.PieceItem, m.Go.get()); });
   bus.Subscribe<RemoveGameUseProp>(node(), [this](const RemoveGameUseProp& m) { UseProp(m.RemoveGameProp); });
@@ -56,6 +58,7 @@ void RemoveGameManager::InitStartGame(int level) {
   level2Routine_.Stop();
   battleDecided_ = false;
   trayFilled_ = false;
+  battleWithoutPets_ = false;
   picks_.clear();
   ++Round;
   boardCleared_ = false;
@@ -63,7 +66,8 @@ void RemoveGameManager::InitStartGame(int level) {
   RemoveGamePetState = tr::RemoveGamePetState::Common;
   GameLevel = level;
   GetProp = false;
-  if (level == 1) canUseRemoveProp = canUseRevocationProp = canUseShuffleProp = true;
+  if (GameLevels::StartsGame(level))
+    for (const PropRule& rule : PropRules()) this->*rule.unused = true;
 }
 
 void RemoveGameManager::ReStartGame(int) {

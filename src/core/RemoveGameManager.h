@@ -43,7 +43,7 @@ class RemoveGameManager : public Component, public PlayField {
   std::vector<NodeRef> RemoveObjList;
   std::vector<PieceItemPtr> PropRemoveItemList;
   std::vector<NodeRef> PropRemoveObjList;
-  int32_t GameLevel = 0;
+  int32_t GameLevel = 0;  // 1, 2, ...: the record of GameLevels in play
   bool canUseRemoveProp = false;
   bool canUseRevocationProp = false;
   bool canUseShuffleProp = false;
@@ -68,10 +68,19 @@ class RemoveGameManager : public Component, public PlayField {
   void GameOverHandle();
   void ReStartGame(int level);
   void ClearData();
+  // Runs the row of the prop (core/PropTable.h) without asking whether it may be used: the
+  // sender asked MayUseProp first. A value that names no prop does nothing.
   void UseProp(RemoveGameProp removeGameProp);
+  // The props' actions, run through their rows: up to three slot-bar pieces into the holding
+  // row; the latest pick still in the bar back where it lay; the pictures re-dealt.
+  void MoveToHoldingRow();
+  void Undo();
+  void Shuffle();
   void GetPropHandle();
   void CreatPet(PieceItemPtr pieceItem);
   Routine StartBattle();
+  // The change to the next level after a boss whose level leads on (GameLevels): level 2 in the
+  // rules' two levels, whence the name; half a second, the board cleared, the next level started.
   Routine EnterLevel2();
   void PetDie(Node* pet, PieceItemPtr pieceItem, bool isBoss);
   void GameOver(bool isWin);
@@ -88,8 +97,12 @@ class RemoveGameManager : public Component, public PlayField {
   bool battleDecided() const { return battleDecided_; }
   // The puzzle of the level under way ended with a full tray; false again at every game start.
   bool trayFilled() const { return trayFilled_; }
-  // Why a battle lost now is lost.
-  LossReason lossReason() const { return trayFilled_ ? LossReason::TrayFull : LossReason::PetsFell; }
+  // The battle under way began without a pet (it was lost at once, nothing fought).
+  bool battleWithoutPets() const { return battleWithoutPets_; }
+  // Why a battle lost now is lost: a full tray says it first, then a battle that had no pet.
+  LossReason lossReason() const {
+    return trayFilled_ ? LossReason::TrayFull : battleWithoutPets_ ? LossReason::NoPets : LossReason::PetsFell;
+  }
 
   // Bookkeeping for the debug checks: which game start dealt the board, whether ClearData has
   // dropped it since, and the records that left in triples.
@@ -100,12 +113,11 @@ class RemoveGameManager : public Component, public PlayField {
  private:
   void RemoveFromBoardList(const PieceItemPtr& item);
   TweenHandle MoveToSlot(Node* go, size_t index);
-  void Undo();
-  void Shuffle();
 
   ResLoader loader_;
   bool battleDecided_ = false;
   bool trayFilled_ = false;
+  bool battleWithoutPets_ = false;
   RoutineHandle battleRoutine_;
   bool boardCleared_ = false;
   std::vector<PieceItemPtr> removedInTriples_;

@@ -6,6 +6,7 @@
 #include "core/RemoveGameManager.h"
 #include "data/DataManager.h"
 #include "data/GameData.h"
+#include "data/GameLevels.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "sound/SoundEffects.h"
@@ -42,6 +43,7 @@ Routine RemoveGameManager::StartBattle() {
   RemoveGamePetState = tr::RemoveGamePetState::Battle;
   bossDie = false;
   battleDecided_ = false;
+  battleWithoutPets_ = PetItemList.empty();
   auto& bus = Engine::Current().bus();
   if (PetItemList.empty()) {
     battleDecided_ = true;
@@ -76,7 +78,7 @@ void RemoveGameManager::PetDie(Node* pet, PieceItemPtr pieceItem, bool isBoss) {
   if (bossDie || battleDecided_) return;
   battleDecided_ = true;
   bus.Send(RemoveGameOverAttack{});
-  if (GameLevel == 1) {
+  if (GameLevels::LeadsOn(GameLevel)) {
     level2Routine_ = StartRoutine(node(), EnterLevel2());
   } else {
     GameOver(true);
@@ -88,14 +90,15 @@ void RemoveGameManager::PetDie(Node* pet, PieceItemPtr pieceItem, bool isBoss) {
 Routine RemoveGameManager::EnterLevel2() {
   co_await WaitSeconds{0.5f};
   ClearData();
-  Engine::Current().bus().Send(RemoveGameStartGame{2});
+  Engine::Current().bus().Send(RemoveGameStartGame{GameLevel + 1});
 }
 
 void RemoveGameManager::GameOver(bool isWin) {
   RemoveGamePetState = tr::RemoveGamePetState::GameOver;
   GameData* data = DataManager().GetData<GameData>();
-  SoundEffects::Play(isWin ? "win" : "lose");
+  // A lost game's sting comes with the game-over screen's entrance, which may wait a moment.
   if (isWin) {
+    SoundEffects::Play("win");
     if (ShowOutcome) ShowOutcome(true, 0);
     if (data) data->PassBarrier();
     return;

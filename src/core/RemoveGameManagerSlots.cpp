@@ -39,6 +39,7 @@ void RemoveGameManager::MovePieceItem(PieceItemPtr pieceItem, Node* go) {
       break;
     }
   auto& bus = Engine::Current().bus();
+  const float fromScale = TileFeel::ScaleIn(go, area);  // the board may be drawn larger than the tray
   if (found) {
     size_t index = found;
     RemoveItemList.insert(RemoveItemList.begin() + static_cast<long>(index), pieceItem);
@@ -61,7 +62,7 @@ void RemoveGameManager::MovePieceItem(PieceItemPtr pieceItem, Node* go) {
     RemovePieceItem(pieceItem);
     bus.Send(RemoveGameRefreshPieceItem{});
   }
-  TileFeel::Pick(go, PieceMoveTime);
+  TileFeel::Pick(go, PieceMoveTime, fromScale);
 }
 
 void RemoveGameManager::RemovePieceItem(PieceItemPtr pieceItem) {

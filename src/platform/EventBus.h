@@ -8,10 +8,10 @@
 //   was destroyed).
 // - A message with no handler is dropped.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/Node.h"
@@ -24,21 +24,24 @@ class EventBus {
   void Subscribe(Node* owner, std::function<void(const M&)> fn) {
     auto wrapped = std::make_shared<std::function<void(const void*)>>(
         [f = std::move(fn)](const void* m) { f(*static_cast<const M*>(m)); });
-    Add(std::type_index(typeid(M)), owner, std::move(wrapped));
+    Add(TypeKey<M>(), owner, std::move(wrapped));
   }
   template <class M>
   void Send(const M& message) {
     // Handlers get a copy: a handler that changes the sender's variable does not change what the
     // later handlers of this send see.
     const M copy = message;
-    Dispatch(std::type_index(typeid(M)), &copy);
+    Dispatch(TypeKey<M>(), &copy);
   }
   template <class M>
   size_t HandlerCount() const {
-    return Count(std::type_index(typeid(M)));
+    return Count(TypeKey<M>());
   }
   void RemoveOwner(const Node* owner);
-  void Clear() { handlers_.clear(); }
+  void Clear();
+  // A number of the latest send begun on this bus, never given to another send on any bus: every
+  // handler of one send sees the same number, unless a handler before it sent something itself.
+  uint64_t sendSerial() const { return sends_; }
 
  private:
   struct Entry {
@@ -47,13 +50,24 @@ class EventBus {
     bool removed = false;
     std::shared_ptr<std::function<void(const void*)>> fn;
   };
-  void Add(std::type_index type, Node* owner, std::shared_ptr<std::function<void(const void*)>> fn);
-  void Dispatch(std::type_index type, const void* message);
-  size_t Count(std::type_index type) const;
+  // A small number per message type, handed out on first use: the handler lists are found by
+  // index, with no hashing of type names on every send.
+  template <class M>
+  static size_t TypeKey() {
+    static const size_t key = NewTypeKey();
+    return key;
+  }
+  static size_t NewTypeKey();
+  void Add(size_t type, Node* owner, std::shared_ptr<std::function<void(const void*)>> fn);
+  void Dispatch(size_t type, const void* message);
+  size_t Count(size_t type) const;
   void Compact();
-  std::unordered_map<std::type_index, std::vector<Entry>> handlers_;
+  // By type key. Each list stays where it is (only its storage grows), and entries are erased
+  // only when no send is running, so a send can hold on to its list and its handlers.
+  std::vector<std::unique_ptr<std::vector<Entry>>> handlers_;
   int sending_ = 0;
   bool dirty_ = false;
+  uint64_t sends_ = 0;
 };
 
 }  // namespace tr

@@ -27,9 +27,21 @@ Affine Affine::Inverse() const {
 
 Affine Affine::TRS(Vec3 tr, Vec3 e, Vec3 s) {
   constexpr float kDeg = 3.14159265358979f / 180.0f;
-  float cx = std::cos(e.x * kDeg), sx = std::sin(e.x * kDeg);
-  float cy = std::cos(e.y * kDeg), sy = std::sin(e.y * kDeg);
-  float cz = std::cos(e.z * kDeg), sz = std::sin(e.z * kDeg);
+  // Most nodes are not turned: cos 0 is 1 and sin(+-0) is +-0 exactly, without the calls.
+  auto turn = [](float degrees, float& c, float& s) {
+    const float r = degrees * kDeg;
+    if (degrees == 0) {
+      c = 1;
+      s = r;
+    } else {
+      c = std::cos(r);
+      s = std::sin(r);
+    }
+  };
+  float cx, sx, cy, sy, cz, sz;
+  turn(e.x, cx, sx);
+  turn(e.y, cy, sy);
+  turn(e.z, cz, sz);
   // R = Ry * Rx * Rz (roll about z first, then pitch about x, then yaw about y).
   float R[3][3] = {{cy * cz + sy * sx * sz, -cy * sz + sy * sx * cz, sy * cx},
                    {cx * sz, cx * cz, -sx},

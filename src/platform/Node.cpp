@@ -1,6 +1,7 @@
 #include "platform/Node.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Component.h"
 #include "platform/Engine.h"
@@ -139,18 +140,19 @@ Vec2 Node::ParentSize() const { return parent_ ? parent_->Size() : Vec2{kCanvasW
 
 Vec2 Node::Size() const {
   if (rect.anchorMin == rect.anchorMax) return rect.sizeDelta;
-  Vec2 ps = ParentSize();
-  return {ps.x * (rect.anchorMax.x - rect.anchorMin.x) + rect.sizeDelta.x,
-          ps.y * (rect.anchorMax.y - rect.anchorMin.y) + rect.sizeDelta.y};
+  return Geo().size;
+}
+
+Vec2 Node::PivotIn(Vec2 ps, Vec2 parentPivot) const {
+  Vec2 pmin = {-parentPivot.x * ps.x, -parentPivot.y * ps.y};
+  Vec2 a = {rect.anchorMin.x + (rect.anchorMax.x - rect.anchorMin.x) * rect.pivot.x,
+            rect.anchorMin.y + (rect.anchorMax.y - rect.anchorMin.y) * rect.pivot.y};
+  return {pmin.x + ps.x * a.x + rect.anchoredPosition.x, pmin.y + ps.y * a.y + rect.anchoredPosition.y};
 }
 
 Vec2 Node::PivotInParent() const {
   if (!parent_) return rect.anchoredPosition;
-  Vec2 ps = parent_->Size();
-  Vec2 pmin = {-parent_->rect.pivot.x * ps.x, -parent_->rect.pivot.y * ps.y};
-  Vec2 a = {rect.anchorMin.x + (rect.anchorMax.x - rect.anchorMin.x) * rect.pivot.x,
-            rect.anchorMin.y + (rect.anchorMax.y - rect.anchorMin.y) * rect.pivot.y};
-  return {pmin.x + ps.x * a.x + rect.anchoredPosition.x, pmin.y + ps.y * a.y + rect.anchoredPosition.y};
+  return PivotIn(parent_->Size(), parent_->rect.pivot);
 }
 
 Affine Node::LocalMatrix() const {
@@ -158,21 +160,55 @@ Affine Node::LocalMatrix() const {
   return Affine::TRS({p.x, p.y, 0}, rect.localEulerAngles, rect.localScale);
 }
 
-Affine Node::WorldMatrix() const { return parent_ ? parent_->WorldMatrix() * LocalMatrix() : LocalMatrix(); }
+const Node::Geometry& Node::Geo() const {
+  const Geometry* up = parent_ ? &parent_->Geo() : nullptr;
+  const uint64_t upStamp = up ? up->stamp : 0;
+  if (geo_.stamp != 0 && geo_.parentStamp == upStamp && geo_.parent == parent_ &&
+      std::memcmp(&geo_.rect, &rect, sizeof rect) == 0)
+    return geo_;
+  static uint64_t stamps = 0;
+  geo_.stamp = ++stamps;
+  geo_.parentStamp = upStamp;
+  geo_.parent = parent_;
+  geo_.rect = rect;
+  geo_.inverseMade = false;
+  // The same arithmetic as computing it afresh: parent size, then the pivot, then the matrices.
+  const Vec2 ps = up ? up->size : Vec2{kCanvasWidth, kCanvasHeight};
+  if (rect.anchorMin == rect.anchorMax)
+    geo_.size = rect.sizeDelta;
+  else
+    geo_.size = {ps.x * (rect.anchorMax.x - rect.anchorMin.x) + rect.sizeDelta.x,
+                 ps.y * (rect.anchorMax.y - rect.anchorMin.y) + rect.sizeDelta.y};
+  const Vec2 p = parent_ ? PivotIn(ps, parent_->rect.pivot) : rect.anchoredPosition;
+  const Affine local = Affine::TRS({p.x, p.y, 0}, rect.localEulerAngles, rect.localScale);
+  geo_.world = up ? up->world * local : local;
+  return geo_;
+}
+
+const Affine& Node::WorldInverse() const {
+  const Geometry& g = Geo();
+  if (!g.inverseMade) {
+    geo_.inverse = g.world.Inverse();
+    geo_.inverseMade = true;
+  }
+  return geo_.inverse;
+}
+
+Affine Node::WorldMatrix() const { return Geo().world; }
 
 Vec2 Node::WorldPosition() const {
-  Affine w = WorldMatrix();
+  const Affine& w = Geo().world;
   return {w.t.x, w.t.y};
 }
 
 void Node::SetWorldPosition(Vec2 world) {
   Vec2 local = world;
-  if (parent_) local = parent_->WorldMatrix().Inverse().Apply(world);
+  if (parent_) local = parent_->WorldInverse().Apply(world);
   Vec2 current = PivotInParent();
   rect.anchoredPosition = rect.anchoredPosition + (local - current);
 }
 
-Vec2 Node::WorldToLocal(Vec2 world) const { return WorldMatrix().Inverse().Apply(world); }
+Vec2 Node::WorldToLocal(Vec2 world) const { return WorldInverse().Apply(world); }
 
 void Node::Destroy() {
   if (destroyPending_) return;

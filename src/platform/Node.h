@@ -11,6 +11,7 @@
 // on every component of the subtree, children first, then deletes the subtree. Until then the
 // node is alive and still receives messages, like any other.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -138,6 +139,9 @@ class Node {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   // --- geometry
+  // Size, world matrix and world position come from a cache checked on every call: a node's
+  // entry holds while its `rect` is bit for bit the one it was made from and its parent's entry
+  // is the one it was made against, so writing `rect` directly is always seen.
   Vec2 Size() const;  // the node's rectangle size
   Affine LocalMatrix() const;
   Affine WorldMatrix() const;
@@ -162,6 +166,21 @@ class Node {
   void Attach(std::unique_ptr<Component> c);
   Vec2 ParentSize() const;
   Vec2 PivotInParent() const;  // where the pivot sits in the parent's local space
+  Vec2 PivotIn(Vec2 parentSize, Vec2 parentPivot) const;
+  // What Size and WorldMatrix computed last, and from what.
+  struct Geometry {
+    uint64_t stamp = 0;  // unique to each computation (0: none yet)
+    uint64_t parentStamp = 0;
+    const Node* parent = nullptr;
+    RectTransform rect;
+    Vec2 size;
+    Affine world;
+    bool inverseMade = false;
+    Affine inverse;
+  };
+  const Geometry& Geo() const;
+  const Affine& WorldInverse() const;
+  mutable Geometry geo_;
 
   std::shared_ptr<Node*> self_;
   uint64_t serial_ = NextSerial();

@@ -45,63 +45,101 @@ Vec3 ReadVec3(const nlohmann::json& v, Vec3 fallback) {
   return fallback;
 }
 
-std::unique_ptr<Node> Build(const nlohmann::json& j, int depth, size_t& count) {
+// The member `key` of an object, or null. (A const json's operator[] makes a std::string of the
+// key on every look-up; find compares in place, and layouts are read for every node made.)
+const nlohmann::json* Member(const nlohmann::json& j, std::string_view key) {
+  auto it = j.find(key);
+  return it == j.end() ? nullptr : &*it;
+}
+
+// Reads the layout JSON once into what building a node needs, in the order it is needed; every
+// later instance is built from this without looking a key up again.
+std::unique_ptr<LayoutNode> Plan(const nlohmann::json& j, int depth, size_t& count) {
   if (!j.is_object() || depth > kMaxDepth || ++count > kMaxNodes) return nullptr;
-  auto node = std::make_unique<Node>(j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "Node");
-  if (j.contains("active") && j["active"].is_boolean()) node->SetActive(j["active"].get<bool>());
-  RectTransform& r = node->rect;
+  auto plan = std::make_unique<LayoutNode>();
+  const nlohmann::json* name = Member(j, "name");
+  plan->name = name && name->is_string() ? name->get<std::string>() : "Node";
+  if (const auto* active = Member(j, "active"); active && active->is_boolean()) {
+    plan->setsActive = true;
+    plan->active = active->get<bool>();
+  }
+  RectTransform& r = plan->rect;
   // (json::value would throw on a "stretch" that is not a boolean.)
-  if (j.contains("stretch") && j["stretch"].is_boolean() && j["stretch"].get<bool>()) {
+  if (const auto* stretch = Member(j, "stretch"); stretch && stretch->is_boolean() && stretch->get<bool>()) {
     r.anchorMin = {0, 0};
     r.anchorMax = {1, 1};
     r.sizeDelta = {0, 0};
   }
-  if (j.contains("rect") && j["rect"].is_object()) {
-    const auto& rj = j["rect"];
-    if (rj.contains("anchorMin")) r.anchorMin = ReadVec2(rj["anchorMin"], r.anchorMin);
-    if (rj.contains("anchorMax")) r.anchorMax = ReadVec2(rj["anchorMax"], r.anchorMax);
-    if (rj.contains("pivot")) r.pivot = ReadVec2(rj["pivot"], r.pivot);
-    if (rj.contains("size")) r.sizeDelta = ReadVec2(rj["size"], r.sizeDelta);
-    if (rj.contains("pos")) r.anchoredPosition = ReadVec2(rj["pos"], r.anchoredPosition);
-    if (rj.contains("rot")) r.localEulerAngles = ReadVec3(rj["rot"], r.localEulerAngles);
-    if (rj.contains("scale")) r.localScale = ReadVec3(rj["scale"], r.localScale);
+  if (const auto* rj = Member(j, "rect"); rj && rj->is_object()) {
+    if (const auto* v = Member(*rj, "anchorMin")) r.anchorMin = ReadVec2(*v, r.anchorMin);
+    if (const auto* v = Member(*rj, "anchorMax")) r.anchorMax = ReadVec2(*v, r.anchorMax);
+    if (const auto* v = Member(*rj, "pivot")) r.pivot = ReadVec2(*v, r.pivot);
+    if (const auto* v = Member(*rj, "size")) r.sizeDelta = ReadVec2(*v, r.sizeDelta);
+    if (const auto* v = Member(*rj, "pos")) r.anchoredPosition = ReadVec2(*v, r.anchoredPosition);
+    if (const auto* v = Member(*rj, "rot")) r.localEulerAngles = ReadVec3(*v, r.localEulerAngles);
+    if (const auto* v = Member(*rj, "scale")) r.localScale = ReadVec3(*v, r.localScale);
   }
-  if (j.contains("components") && j["components"].is_array()) {
-    const auto& list = j["components"];
-    if (list.size() > kMaxComponents)
-      Log::Error("layout node '" + node->name + "' lists " + std::to_string(list.size()) + " components; only the first " +
-                 std::to_string(kMaxComponents) + " are read");
+  if (const auto* components = Member(j, "components"); components && components->is_array()) {
+    const auto& list = *components;
+    plan->listedComponents = list.size();
     for (size_t i = 0; i < list.size() && i < kMaxComponents; ++i) {
       const auto& cj = list[i];
-      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) continue;
-      std::string type = cj["type"].get<std::string>();
-      Component* c = node->AddComponentByName(type);
-      if (!c) {
-        Log::Warning("layout node '" + node->name + "': unknown component type '" + type + "'");
-        continue;
-      }
+      const nlohmann::json* typeField = cj.is_object() ? Member(cj, "type") : nullptr;
+      if (!typeField || !typeField->is_string()) continue;
+      LayoutNode::Part part;
+      part.type = typeField->get<std::string>();
       // Keys come sorted; "alpha" must land after "color", which would reset it.
-      for (auto& [key, value] : cj.items())
-        if (key != "type" && key != "alpha") c->SetProperty(key, value);
-      if (cj.contains("alpha")) c->SetProperty("alpha", cj["alpha"]);
+      const nlohmann::json* alpha = nullptr;
+      for (auto it = cj.begin(); it != cj.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "alpha") alpha = &*it;
+        else if (key != "type") part.properties.emplace_back(key, &*it);
+      }
+      if (alpha) part.properties.emplace_back("alpha", alpha);
+      plan->parts.push_back(std::move(part));
     }
   }
-  if (j.contains("children") && j["children"].is_array()) {
-    for (const auto& cj : j["children"]) {
-      auto child = Build(cj, depth + 1, count);
-      if (child) node->AddChild(std::move(child));
+  if (const auto* children = Member(j, "children"); children && children->is_array())
+    for (const auto& cj : *children)
+      if (auto child = Plan(cj, depth + 1, count)) plan->children.push_back(std::move(*child));
+  return plan;
+}
+
+std::unique_ptr<Node> Build(const LayoutNode& plan) {
+  auto node = std::make_unique<Node>(plan.name);
+  if (plan.setsActive) node->SetActive(plan.active);
+  node->rect = plan.rect;
+  if (plan.listedComponents > kMaxComponents)
+    Log::Error("layout node '" + node->name + "' lists " + std::to_string(plan.listedComponents) +
+               " components; only the first " + std::to_string(kMaxComponents) + " are read");
+  for (const auto& part : plan.parts) {
+    Component* c = node->AddComponentByName(part.type);
+    if (!c) {
+      Log::Warning("layout node '" + node->name + "': unknown component type '" + part.type + "'");
+      continue;
     }
+    for (const auto& [key, value] : part.properties) c->SetProperty(key, *value);
   }
+  for (const auto& child : plan.children) node->AddChild(Build(child));
   return node;
+}
+
+std::unique_ptr<Node> BuildPlanned(const LayoutPlan& plan) {
+  auto n = plan.root ? Build(*plan.root) : nullptr;
+  if (plan.nodesLeftOut) Log::Error("layout has more than 5000 nodes; the rest is left out");
+  return n;
+}
+
+LayoutPlan MakePlan(const nlohmann::json& layout, int depth) {
+  LayoutPlan plan;
+  size_t count = 0;
+  plan.root = Plan(layout, depth, count);
+  plan.nodesLeftOut = count > kMaxNodes;
+  return plan;
 }
 }  // namespace
 
-std::unique_ptr<Node> BuildNodeTree(const nlohmann::json& layout, int depth) {
-  size_t count = 0;
-  auto n = Build(layout, depth, count);
-  if (count > kMaxNodes) Log::Error("layout has more than 5000 nodes; the rest is left out");
-  return n;
-}
+std::unique_ptr<Node> BuildNodeTree(const nlohmann::json& layout, int depth) { return BuildPlanned(MakePlan(layout, depth)); }
 
 void AwakeTree(Node* root) {
   // Collect first: Awake may create nodes (they get their own Awake from their creator).
@@ -197,7 +235,8 @@ const Template* Resources::LoadTemplate(std::string_view name) {
 
 Node* Resources::Instantiate(const Template* tpl, Node* parent) {
   if (!tpl || !parent) return nullptr;
-  auto tree = BuildNodeTree(tpl->root);
+  if (!tpl->plan) tpl->plan = std::make_shared<LayoutPlan>(MakePlan(tpl->root, 0));
+  auto tree = BuildPlanned(*tpl->plan);
   if (!tree) return nullptr;
   Node* n = parent->AddChild(std::move(tree));
   AwakeTree(n);

@@ -14,17 +14,41 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/Art.h"
 #include "platform/Audio.h"
+#include "platform/Node.h"
 
 namespace tr {
 
 class Node;
 
+// A layout read once: each node's name, activity, layout and components with the properties to
+// set, in order (the values stay in the template's JSON).
+struct LayoutNode {
+  struct Part {
+    std::string type;
+    std::vector<std::pair<std::string, const nlohmann::json*>> properties;
+  };
+  std::string name;
+  bool setsActive = false, active = true;
+  RectTransform rect;
+  size_t listedComponents = 0;
+  std::vector<Part> parts;
+  std::vector<LayoutNode> children;
+};
+struct LayoutPlan {
+  std::unique_ptr<LayoutNode> root;
+  bool nodesLeftOut = false;  // the layout had more nodes than are built
+};
+
 struct Template {
   std::string name;
   nlohmann::json root;
+  // Made from `root` at the first instance (so `root` must not change after that).
+  mutable std::shared_ptr<LayoutPlan> plan;
 };
 
 class Resources {

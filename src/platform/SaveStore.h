@@ -39,6 +39,18 @@ class SaveStore {
   // no longer read; returns the new path, or null when it could not be moved (it then stays).
   // A file already kept is never replaced.
   std::optional<std::filesystem::path> Quarantine(std::string_view key);
+  // Stops every write into the folder for the rest of the run (its lock cannot be had, so
+  // someone else may be writing there): Save and Quarantine then write nothing and fail.
+  // `why` is in the player's words ("the save folder's lock file is a link, not a plain file").
+  void HoldWrites(std::string why);
+  bool writesHeld() const { return held_; }
+  // Why the progress is not on disk right now, in the player's words: the writes are held, or
+  // the latest save failed ("the disk is full"). Empty while saving works.
+  const std::string& trouble() const { return trouble_; }
+  // Removes the temporary files of this store's own naming ("<key>.json.tmp-XXXXXX", plain
+  // files of this user) that a run killed mid-save left behind. Only for the folder's owner,
+  // under its lock: another program's save in flight would look the same. Returns how many.
+  int RemoveStaleTemporaries();
   std::filesystem::path PathOf(std::string_view key) const;
   const std::filesystem::path& dir() const { return dir_; }
   // Keys are plain names: letters, digits, '_' and '-'.
@@ -48,8 +60,11 @@ class SaveStore {
   static uint64_t Changes() { return changes_; }
 
  private:
+  bool Write(std::string_view key, const nlohmann::json& value);
   std::filesystem::path dir_;
   bool durable_ = true;
+  bool held_ = false;
+  std::string trouble_;
   static inline uint64_t changes_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "screens/GameManager.h"
 
 #include "ads/GameAdHelper.h"
+#include "data/GameLevels.h"
 #include "data/StaticDataManager.h"
 #include "platform/Engine.h"
 #include "screens/DesktopControls.h"
@@ -38,6 +39,7 @@ void GameManager::Awake() {
   DataManager = tr::DataManager();
   Engine::Current().resources().Init();
   StaticDataManager::InitData();
+  GameLevels::Load();
   node()->AddComponent<SoundEffects>()->Awake();
   node()->AddComponent<DesktopControls>();
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "PlatformTestSupport.h"
 
@@ -277,6 +278,96 @@ TEST_F(SceneTest, GetComponentFindsBaseAndDerivedClassesInOrder) {
     EXPECT_EQ(b->GetComponent<Square>(), nullptr);
     EXPECT_EQ(engine().uiRoot()->GetComponentInChildren<Round>(), round);
   }
+}
+
+}  // namespace
+}  // namespace tr::test
+
+namespace tr::test {
+namespace {
+
+// The world matrix as the layout defines it, computed from scratch up the chain.
+Affine FreshWorld(const Node* n, Vec2* sizeOut = nullptr) {
+  std::vector<const Node*> chain;
+  for (const Node* p = n; p; p = p->parent()) chain.push_back(p);
+  Affine world;
+  Vec2 parentSize{kCanvasWidth, kCanvasHeight}, parentPivot{0.5f, 0.5f};
+  bool first = true;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const RectTransform& r = (*it)->rect;
+    const Vec2 size = r.anchorMin == r.anchorMax ? r.sizeDelta
+                                                 : Vec2{parentSize.x * (r.anchorMax.x - r.anchorMin.x) + r.sizeDelta.x,
+                                                        parentSize.y * (r.anchorMax.y - r.anchorMin.y) + r.sizeDelta.y};
+    Vec2 p = r.anchoredPosition;
+    if (!first) {
+      const Vec2 a{r.anchorMin.x + (r.anchorMax.x - r.anchorMin.x) * r.pivot.x, r.anchorMin.y + (r.anchorMax.y - r.anchorMin.y) * r.pivot.y};
+      p = {-parentPivot.x * parentSize.x + parentSize.x * a.x + r.anchoredPosition.x,
+           -parentPivot.y * parentSize.y + parentSize.y * a.y + r.anchoredPosition.y};
+    }
+    const Affine local = Affine::TRS({p.x, p.y, 0}, r.localEulerAngles, r.localScale);
+    world = first ? local : world * local;
+    first = false;
+    parentSize = size;
+    parentPivot = r.pivot;
+  }
+  if (sizeOut) *sizeOut = parentSize;
+  return world;
+}
+
+void ExpectSameBits(const Affine& a, const Affine& b, const char* when) {
+  EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << when;
+}
+
+// Sizes and world matrices are kept between calls: every way a layout can change must show at
+// once, to the bit, in the node and below it.
+TEST_F(SceneTest, GeometryFollowsEveryChangeOfTheLayoutAtOnce) {
+  Node* a = root()->CreateChild("A");
+  a->rect.anchorMin = {0, 0};
+  a->rect.anchorMax = {1, 1};  // stretched: its size comes from the root's
+  a->rect.sizeDelta = {-40, -100};
+  Node* b = a->CreateChild("B");
+  b->rect.anchorMin = {0.2f, 0};
+  b->rect.anchorMax = {0.8f, 0.5f};
+  b->rect.pivot = {0, 1};
+  Node* c = b->CreateChild("C");
+  c->rect.anchorMin = c->rect.anchorMax = {1, 1};
+  c->rect.anchoredPosition = {12, -7};
+  Node* other = root()->CreateChild("Other");
+  other->rect.anchoredPosition = {100, 200};
+  other->rect.localEulerAngles = {0, 0, 30};
+
+  auto check = [&](const char* when) {
+    (void)c->WorldMatrix();  // fill the cache first, then change, then compare
+    ExpectSameBits(c->WorldMatrix(), FreshWorld(c), when);
+    Vec2 size;
+    FreshWorld(b, &size);
+    EXPECT_EQ(b->Size(), size) << when;
+  };
+  check("as made");
+  const Vec2 bSize = b->Size();
+  (void)c->WorldMatrix();
+  root()->rect.sizeDelta = {800, 1200};  // the top of the chain
+  ExpectSameBits(c->WorldMatrix(), FreshWorld(c), "root resized");
+  EXPECT_NE(b->Size().x, bSize.x) << "a stretched size follows its parent's";
+  (void)c->WorldMatrix();
+  a->rect.localScale = {2, 0.5f, 1};
+  ExpectSameBits(c->WorldMatrix(), FreshWorld(c), "middle scaled");
+  (void)c->WorldMatrix();
+  b->rect.pivot = {0.5f, 0.5f};  // moves where the child's anchors are
+  ExpectSameBits(c->WorldMatrix(), FreshWorld(c), "parent pivot");
+  (void)c->WorldMatrix();
+  b->rect.localEulerAngles = {0, 180, 45};
+  ExpectSameBits(c->WorldMatrix(), FreshWorld(c), "parent turned and mirrored");
+  (void)c->WorldMatrix();
+  c->SetParent(other);
+  ExpectSameBits(c->WorldMatrix(), FreshWorld(c), "re-parented");
+  (void)c->WorldMatrix();
+  c->SetWorldPosition({-33, 44});
+  EXPECT_NEAR(c->WorldPosition().x, -33, 1e-3);
+  EXPECT_NEAR(c->WorldPosition().y, 44, 1e-3);
+  ExpectSameBits(c->WorldMatrix(), FreshWorld(c), "placed in the world");
+  other->rect.anchoredPosition.x += 1;
+  EXPECT_NEAR(c->WorldPosition().x, -32, 1e-3) << "a moved parent carries the child";
 }
 
 }  // namespace

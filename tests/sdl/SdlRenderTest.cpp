@@ -272,6 +272,8 @@ TEST(LetterboxTest, BarsFillWhatTheCanvasDoesNotAtOtherAspects) {
   Resources resources(TILE_ASSET_DIR);
   resources.Init();
   Engine engine(EngineConfig{TILE_ASSET_DIR, fs::temp_directory_path() / "tile-sdl-test", 1});
+  // A background that reaches the canvas's edges runs on into the bars; a picture short of the
+  // edges leaves them in the bar colour.
   Node* sky = engine.uiRoot()->CreateChild("Sky");
   sky->rect.sizeDelta = {720, 1280};
   sky->AddComponent<Image>()->sprite = "Ui/White";
@@ -281,18 +283,27 @@ TEST(LetterboxTest, BarsFillWhatTheCanvasDoesNotAtOtherAspects) {
     int canvasX, canvasY;  // a pixel of the canvas
   };
   const Case cases[] = {{900, 1000, 10, 500, 450, 500}, {500, 1200, 250, 10, 250, 600}, {360, 640, -1, -1, 1, 1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-    auto r = CreateOffscreenRenderer(resources, c.w, c.h);
-    ASSERT_NE(r, nullptr);
-    r->Render(engine.root());
-    Pixmap shot;
-    ASSERT_TRUE(ReadPixels(*r, &shot));
-    ASSERT_EQ(shot.width(), c.w);
-    if (c.barX >= 0) {
-      EXPECT_TRUE(Near(shot.at(c.barX, c.barY), 38, 27, 22, 1));
+  for (const bool reachesEdges : {true, false}) {
+    sky->rect.sizeDelta = reachesEdges ? Vec2{720, 1280} : Vec2{600, 1100};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (reachesEdges ? " full" : " inset"));
+      auto r = CreateOffscreenRenderer(resources, c.w, c.h);
+      ASSERT_NE(r, nullptr);
+      r->Render(engine.root());
+      Pixmap shot;
+      ASSERT_TRUE(ReadPixels(*r, &shot));
+      ASSERT_EQ(shot.width(), c.w);
+      if (c.barX >= 0) {
+        if (reachesEdges) {
+          EXPECT_TRUE(Near(shot.at(c.barX, c.barY), 255, 255, 255, 1)) << "the background runs on";
+        } else {
+          EXPECT_TRUE(Near(shot.at(c.barX, c.barY), 38, 27, 22, 1)) << "bar colour";
+        }
+      }
+      if (reachesEdges) {
+        EXPECT_TRUE(Near(shot.at(c.canvasX, c.canvasY), 255, 255, 255, 1));
+      }
     }
-    EXPECT_TRUE(Near(shot.at(c.canvasX, c.canvasY), 255, 255, 255, 1));
   }
 }
 

@@ -14,8 +14,6 @@ SDL_ScaleMode ScaleModeFor(SDL_Renderer* renderer) {
   return IsSoftwareRenderer(renderer) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
 }
 
-// Shelves are kept to heights in steps of this many pixels, so similar pictures share one.
-constexpr int kShelfStep = 8;
 
 }  // namespace
 
@@ -24,6 +22,7 @@ AtlasPages::AtlasPages(SDL_Renderer* renderer, int pageSide, SDL_BlendMode blend
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer, &info) == 0 && info.max_texture_width > 0)
     side_ = std::min({side_, info.max_texture_width, info.max_texture_height > 0 ? info.max_texture_height : side_});
+  if (IsSoftwareRenderer(renderer)) side_ = std::max(64, side_ / 2);
 }
 
 size_t AtlasPages::pixels() const {
@@ -33,19 +32,46 @@ size_t AtlasPages::pixels() const {
 }
 
 bool AtlasPages::Fit(Page& page, int w, int h, int* x, int* y) {
-  for (Shelf& s : page.shelves)
-    if (s.height >= h && s.height < h + 2 * kShelfStep && s.x + w <= page.w) {
-      *x = s.x;
-      *y = s.y;
-      s.x += w;
-      return true;
+  if (w > page.w || h > page.h) return false;
+  auto& sky = page.skyline;
+  // The place whose bottom is highest up (then leftmost): for each span as the left edge, the
+  // picture rests on the lowest of the spans it covers.
+  size_t best = SIZE_MAX;
+  int bestX = 0, bestY = 0;
+  for (size_t i = 0; i < sky.size(); ++i) {
+    const int left = sky[i].x;
+    if (left + w > page.w) break;
+    int top = 0;
+    for (size_t j = i; j < sky.size() && sky[j].x < left + w; ++j) top = std::max(top, sky[j].y);
+    if (top + h > page.h) continue;
+    if (best == SIZE_MAX || top + h < bestY + h || (top == bestY && left < bestX)) {
+      best = i;
+      bestX = left;
+      bestY = top;
     }
-  const int height = std::min(page.h, (h + kShelfStep - 1) / kShelfStep * kShelfStep);
-  if (page.used + height > page.h || w > page.w) return false;
-  page.shelves.push_back({page.used, height, w});
-  *x = 0;
-  *y = page.used;
-  page.used += height;
+  }
+  if (best == SIZE_MAX) return false;
+  // The spans under the picture give way to one at its bottom; a span cut in two keeps its rest.
+  std::vector<Span> next;
+  next.reserve(sky.size() + 2);
+  for (const Span& s : sky) {
+    const int end = s.x + s.w;
+    if (end <= bestX || s.x >= bestX + w) {
+      if (s.x >= bestX + w && (next.empty() || next.back().x + next.back().w <= bestX)) next.push_back({bestX, bestY + h, w});
+      next.push_back(s);
+      continue;
+    }
+    if (s.x < bestX) next.push_back({s.x, s.y, bestX - s.x});
+    if (next.empty() || next.back().x + next.back().w <= bestX) next.push_back({bestX, bestY + h, w});
+    if (end > bestX + w) next.push_back({bestX + w, s.y, end - bestX - w});
+  }
+  // Neighbours at one height are one span.
+  sky.clear();
+  for (const Span& s : next)
+    if (!sky.empty() && sky.back().y == s.y) sky.back().w += s.w;
+    else sky.push_back(s);
+  *x = bestX;
+  *y = bestY;
   return true;
 }
 
@@ -55,7 +81,7 @@ bool AtlasPages::NewPage(int w, int h) {
   if (!t) return false;
   SDL_SetTextureBlendMode(t.get(), blend_);
   SDL_SetTextureScaleMode(t.get(), scale_);
-  pages_.push_back({std::move(t), w, h, {}, 0});
+  pages_.push_back({std::move(t), w, h, {{0, 0, w}}});
   return true;
 }
 

@@ -1,5 +1,7 @@
-// Textures that pictures are added to one at a time: shelf packing on square pages, a new page
-// when one is full. Each picture is uploaded as it is placed, so no whole sheet is ever held in
+// Textures that pictures are added to one at a time: skyline packing on square pages (each
+// picture as high up as it fits, so pictures of mixed heights leave few gaps), a new page when one
+// is full. On the software renderer pages are half the side (a quarter of the memory): nothing
+// is batched there, so fewer, larger pages would only hold more empty pixels. Each picture is uploaded as it is placed, so no whole sheet is ever held in
 // memory besides the textures themselves.
 #pragma once
 #include <vector>
@@ -27,14 +29,14 @@ class AtlasPages {
   size_t pixels() const;  // texture pixels held
 
  private:
-  struct Shelf {
-    int y, height, x;
+  // The lowest free row under each span of columns, left to right, covering the page's width.
+  struct Span {
+    int x, y, w;
   };
   struct Page {
     Texture texture;
     int w, h;
-    std::vector<Shelf> shelves;
-    int used;  // rows taken by shelves
+    std::vector<Span> skyline;
   };
   bool Fit(Page& page, int w, int h, int* x, int* y);
   bool NewPage(int w, int h);
