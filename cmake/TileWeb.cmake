@@ -10,6 +10,12 @@ set(TILE_BUILD_TESTS OFF CACHE BOOL "Build the tests" FORCE)
 set(TILE_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
 set(TILE_FUZZ OFF CACHE BOOL "Build the libFuzzer targets (clang only)" FORCE)
 
+# Small over fast: the download is what a phone player waits for, and the game's frames are far
+# from the budget at -Oz (README, "In the browser"). emcc runs binaryen's wasm-opt with it.
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG" CACHE STRING "Flags of the web build's Release" FORCE)
+# Link-time optimisation drops the game's code that no path reaches.
+add_compile_options(-flto)
+add_link_options(-flto)
 option(TILE_WEB_PROFILING "Keep function names in the .wasm for profiling" OFF)
 
 set(TILE_WEB_DIR ${CMAKE_CURRENT_LIST_DIR}/../web)
@@ -63,7 +69,7 @@ function(tile_web_link)
     "SHELL:--pre-js ${pre}"
     "SHELL:--pre-js ${ads}"
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
-    -sEXPORTED_FUNCTIONS=_main,_tile_web_state,_tile_web_locate,_tile_web_ad_event,_tile_web_safe_area
+    -sEXPORTED_FUNCTIONS=_main,_tile_web_state,_tile_web_locate,_tile_web_ad_event,_tile_web_safe_area,_tile_web_hold,_tile_web_screen
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
   set_property(TARGET tile-rescue APPEND PROPERTY LINK_DEPENDS ${pre} ${ads})
   # The game's function names kept in the .wasm, for the browser's profiler (bench/web/frames.mjs

@@ -8,34 +8,42 @@ Module['arguments'] = ['--assets', '/assets', '--save-dir', TILE_SAVE_DIR].conca
 
 // One page at a time owns the save folder: two would each write their own copy whole, and the
 // last would silently undo the other's progress (a second program on the desktop stops the same
-// way). The lock is the browser's; it goes when the page does.
+// way). The lock is the browser's; it goes when the page does. A second page waits for it: once
+// the first one closes, the second reads the progress as the first left it, and plays.
 var TILE_LOCK_WAIT_MS = 4000;
 var tileOwnsSaves = false;
 var tileStorageRead = true;
 Module['preRun'] = [].concat(Module['preRun'] || []);
 Module['preRun'].push(function lockSaves() {
+  FS.mkdir(TILE_SAVE_DIR);
   if (!navigator.locks || !navigator.locks.request) {
     console.warn('[warning] the save folder cannot be locked in this browser; going on without the lock');
     tileOwnsSaves = true;
+    tileMountSaves();
     return;
   }
   addRunDependency('tile-lock');
   // A page being reloaded or closed lets go of the lock a moment later (longer on a busy phone):
-  // wait that long before saying the game is open elsewhere.
-  var giveUp = new AbortController();
-  var timer = setTimeout(function () { giveUp.abort(); }, TILE_LOCK_WAIT_MS);
-  navigator.locks.request('tile-rescue-save-folder', { signal: giveUp.signal }, function () {
+  // only after that long does this page say that the game is open elsewhere.
+  var told = false;
+  var timer = setTimeout(function () {
+    told = true;
+    if (Module['onSavesInUse']) Module['onSavesInUse']();
+  }, TILE_LOCK_WAIT_MS);
+  navigator.locks.request('tile-rescue-save-folder', function () {
     clearTimeout(timer);
     tileOwnsSaves = true;
+    if (told && Module['onSavesFree']) Module['onSavesFree']();
+    // Read only now: what the other page saved until it closed is in the storage.
+    tileMountSaves();
     removeRunDependency('tile-lock');
     return new Promise(function () {});  // held as long as the page lives
-  }).catch(function () {
-    // Not granted in time: the game does not start here, and nothing of this page is written.
-    if (Module['onSavesInUse']) Module['onSavesInUse']();
+  }).catch(function (e) {
+    console.warn('[warning] the save folder cannot be locked: ' + e);
   });
 });
-Module['preRun'].push(function mountSaves() {
-  FS.mkdir(TILE_SAVE_DIR);
+
+function tileMountSaves() {
   try {
     FS.mount(IDBFS, {}, TILE_SAVE_DIR);
   } catch (e) {
@@ -53,7 +61,7 @@ Module['preRun'].push(function mountSaves() {
     }
     removeRunDependency('tile-saves');
   });
-});
+}
 
 // One write at a time; a save made while one is running is written right after it.
 var tileSyncing = false;

@@ -3,7 +3,7 @@
 # Emscripten set-up that works with Debian's emcc 3.1.6. Sourced by the other web scripts.
 set -euo pipefail
 
-TILE_WEB_PACKAGES=(emscripten cmake ninja-build dpkg-dev fonttools chromium
+TILE_WEB_PACKAGES=(emscripten binaryen brotli zopfli cmake ninja-build dpkg-dev fonttools chromium
   nlohmann-json3-dev fonts-noto-color-emoji fonts-dejavu-core)
 
 # Built libraries and Emscripten's writable cache live here, kept between builds and clones.

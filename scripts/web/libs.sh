@@ -44,7 +44,9 @@ fetch_source() { # package -> prints the unpacked folder
 cmake_lib() { # source-dir build-dir cmake-options...
   local src=$1 bld=$2
   shift 2
-  emcmake cmake -S "$src" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  # Small over fast, as the game itself (cmake/TileWeb.cmake): the phone downloads all of it.
+  emcmake cmake -S "$src" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DCMAKE_C_FLAGS_MINSIZEREL="-Oz -DNDEBUG" -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -DNDEBUG" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@" >"$bld.log" 2>&1 ||
     { tail -40 "$bld.log" >&2; return 1; }
@@ -62,7 +64,7 @@ build_one() { # package
     zlib)
       # The dfsg source lacks win32/, which its CMake build needs.
       cp -r "$src" "$bld"
-      (cd "$bld" && emconfigure ./configure --static --prefix="$prefix" && emmake make -j "$jobs" libz.a &&
+      (cd "$bld" && CFLAGS="-Oz -DNDEBUG" emconfigure ./configure --static --prefix="$prefix" && emmake make -j "$jobs" libz.a &&
         mkdir -p "$prefix/lib" "$prefix/include" && cp libz.a "$prefix/lib/" && cp zlib.h zconf.h "$prefix/include/") \
         >"$bld.log" 2>&1 || { tail -40 "$bld.log" >&2; return 1; } ;;
     libpng1.6)

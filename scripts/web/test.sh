@@ -54,7 +54,8 @@ if [ "$(cat "$tests/node_modules/.tile-lock" 2>/dev/null)" != "$lock" ]; then
   echo "$lock" >"$tests/node_modules/.tile-lock"
 fi
 
-export TILE_WEB_SITE=$out/site TILE_WEB_ADS_SITE=$out/site-ads TILE_DESKTOP_PROGRAM=$desktop/tile-rescue
+export TILE_WEB_SITE=$out/site TILE_WEB_ADS_SITE=$out/site-ads TILE_WEB_CMAKE=$out/cmake
+export TILE_DESKTOP_PROGRAM=$desktop/tile-rescue
 export TILE_WEB_COMPAT_NATIVE=$out/compat/cases TILE_WEB_COMPAT_JS=$out/compat/cases.js
 unset NODE_PATH  # emcc's; the tests use their own modules
 node --test --test-concurrency=1 "$tests"/*.test.mjs

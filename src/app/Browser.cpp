@@ -13,6 +13,7 @@
 
 #include "ads/AdMob.h"
 #include "app/BrowserAds.h"
+#include "app/BrowserPage.h"
 #include "app/GameApp.h"
 #include "app/StateDump.h"
 #include "core/RemoveGameManager.h"
@@ -131,8 +132,9 @@ void Pass() {
   }
   // The ad network's callbacks since the last pass, before the game steps (an ad's hold first).
   DeliverBrowserAdEvents();
-  // A hidden page or a window without focus: time stands still, as on the desktop.
-  engine.SetPaused(run.window.minimized() || !run.window.focused());
+  // A hidden page, or one the page holds (a phone on its side): time stands still. A page that
+  // merely lost the focus stays in sight and plays on.
+  engine.SetPaused(run.window.minimized() || PageHoldsGame());
   for (int steps = run.stepper.Advance(); steps > 0; --steps) engine.Frame(static_cast<float>(FixedStepper::kStep));
   if (engine.paused()) {
     engine.input().ClearFrame();

@@ -15,6 +15,7 @@ void Piece::Awake() {
   Node* n = node();
   if (Node* img = n->FindDeep("Piece_Image")) Piece_Image = img->GetComponent<Image>();
   if (Node* mask = n->FindDeep("Piece_Mash")) Piece_Mash = mask->GetComponent<Image>();
+  hitArea_ = n->GetComponent<Image>();
   Piece_Button = n->GetComponent<Button>();
   if (!Piece_Button)
     if (Node* b = n->FindDeep("Piece_Button")) Piece_Button = b->GetComponent<Button>();
@@ -152,6 +153,10 @@ bool Piece::ScanBuried(const tr::PieceItem& me, const std::vector<PieceItemPtr>&
     buried = buried || quarters == 0xF;
   }
   return buried;
+}
+
+void Piece::Update(float) {
+  if (hitArea_ && PieceItem) hitArea_->raycastTarget = PieceItem->CanOnClick;
 }
 
 void Piece::OnClickButton() {

@@ -37,6 +37,9 @@ class Piece : public Component {
 
   void Awake() override;
   void Start() override;
+  // A tile on its way (to the tray, or lying in it) catches no tap: one meant for the free tile
+  // under its flight goes to that one.
+  void Update(float dt) override;
   void OnDestroy() override;
 
   void InitPos();
@@ -54,6 +57,7 @@ class Piece : public Component {
 
  private:
   ResLoader loader_;
+  Image* hitArea_ = nullptr;  // the tile's own picture, where a tap lands
 };
 
 }  // namespace tr

@@ -280,6 +280,47 @@ TEST_F(PropsTest, ShuffleKeepsTheBoardAndTheStacksApart) {
 // The level-2 cover test, one higher piece at a time: a piece is covered by a piece of a higher
 // layer of the other parity on one of the four cells half a pitch away (left and down of an even
 // layer's cell, right and up of an odd one's), never by one of the same parity or a lower one.
+// A tile on its way to the tray passes over the stacks and the board below: a tap on a free tile
+// under it is that tile's, not the flying one's (which would swallow it).
+TEST_F(PropsTest, AFlyingTileLetsATapThroughToTheFreeTileBelowIt) {
+  engine().random().Seed(7);
+  StartGame();
+  StartLevelTwo();
+  auto free = [&](const PieceItemPtr& r) { return r->CanMove && r->CanOnClick; };
+  int crossings = 0;
+  // Each free tile in turn flies; whenever it lies over another free tile, that one is tapped.
+  for (int round = 0; round < 12 && crossings < 3; ++round) {
+    std::vector<PieceItemPtr> candidates;
+    for (auto* list : {&gm()->HardItemList, &gm()->PieceItemList})
+      for (auto& r : *list)
+        if (free(r)) candidates.push_back(r);
+    ASSERT_FALSE(candidates.empty());
+    PieceItemPtr flying = candidates[static_cast<size_t>(round) % candidates.size()];
+    Node* flyingNode = TileOf(flying);
+    TapTile(flying);
+    for (int frame = 0; frame < 30 && flyingNode && !flyingNode->IsDestroyPending(); ++frame) {
+      PieceItemPtr below;
+      for (auto* list : {&gm()->HardItemList, &gm()->PieceItemList})
+        for (auto& r : *list)
+          if (free(r) && r != flying) {
+            Node* n = TileOf(r);
+            Vec2 d = n->WorldPosition() - flyingNode->WorldPosition();
+            if (std::abs(d.x) < 20 && std::abs(d.y) < 20) below = r;
+          }
+      if (below) {
+        ++crossings;
+        TapTile(below);
+        EXPECT_FALSE(below->CanOnClick) << "the tap under the flying tile was taken";
+        break;
+      }
+      Run("frames 1");
+    }
+    Run("wait 0.6");
+    if (State()["panels"].dump().find("RemoveGameOverPanel") != std::string::npos) break;
+  }
+  EXPECT_GT(crossings, 0) << "no flight crossed a free tile: the case was not tried";
+}
+
 TEST_F(PropsTest, LevelTwoPieceIsCoveredOnlyByTheFourCellsOfAHigherLayerOfTheOtherParity) {
   StartGame();
   auto* panel = engine().panels().Get<RemoveGamePanel>();

@@ -2,6 +2,9 @@
 // sandbox only when running as root, where it cannot have one), the phone's viewport, and the
 // page's hook window.tileRescue.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
@@ -11,7 +14,10 @@ import { chromium } from 'playwright-core';
 import { serve } from '../../scripts/web/serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
+const ROOT = path.resolve(here, '../..');
 export const SITE = process.env.TILE_WEB_SITE || path.resolve(here, '../../build-web/site');
+// The web build's CMake folder (its tile-rescue.js and .wasm), for buildVersion.
+const BUILD = process.env.TILE_WEB_CMAKE || path.join(path.dirname(SITE), 'cmake');
 export const CHROMIUM = process.env.TILE_CHROMIUM || '/usr/bin/chromium';
 
 // A phone in portrait: 390 x 844 points at 3 pixels a point, touch only.
@@ -28,9 +34,44 @@ export function launchOptions() {
   return { executablePath: CHROMIUM, headless: true, args };
 }
 
-export async function startServer(port = 0) {
-  const server = await serve(SITE, port);
+// `options.dir` another site than the built one; `options.onRequest` hears every answer (serve.mjs).
+export async function startServer(port = 0, options = {}) {
+  const server = await serve(options.dir || SITE, port, '127.0.0.1', options);
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+// The site built again into a folder of its own from a copy of web/ that `change(webCopy)` has
+// edited: a new version of the game, as an update brings it. Returns the site's folder.
+export function buildVersion(change) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tile-rescue-version-'));
+  const web = path.join(work, 'web');
+  fs.cpSync(path.join(ROOT, 'web'), web, { recursive: true });
+  change(web);
+  const site = path.join(work, 'site');
+  execFileSync('python3', [path.join(ROOT, 'scripts/web/site.py'), '--root', ROOT, '--web', web,
+    '--build', BUILD, '--out', site, '--work', path.join(path.dirname(SITE), 'work')], { stdio: ['ignore', 'ignore', 'inherit'] });
+  return site;
+}
+
+// The page's own marks on its root element (data-game, data-sound), read over the DevTools
+// protocol alone: no script runs in the page, which would count as a user gesture.
+export async function rootAttribute(cdp, name) {
+  const { root } = await cdp.send('DOM.getDocument', { depth: 1 });
+  const html = root.children.find((n) => n.nodeName === 'HTML');
+  const { attributes } = await cdp.send('DOM.getAttributes', { nodeId: html.nodeId });
+  const i = attributes.indexOf(name);
+  return i >= 0 ? attributes[i + 1] : null;
+}
+
+export async function waitForRootAttribute(cdp, name, value, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    last = await rootAttribute(cdp, name);
+    if (last === value) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.fail(`${name} stayed '${last}', not '${value}'`);
 }
 
 export async function launch() {

@@ -73,10 +73,9 @@ describe('the page', () => {
     let area = await canvasArea(page);
     assert.ok(Math.abs(area.width - 1170) <= 1 && Math.abs(area.height - 2080) <= 3, JSON.stringify(area));
     assert.ok(Math.abs(area.top - 226) <= 3, JSON.stringify(area));
-    // Turned to landscape: the canvas follows, now with bars left and right.
+    // Turned to landscape: the canvas follows (the page asks to turn it back: phone.test.mjs).
     await page.setViewportSize({ width: 844, height: 390 });
     await page.waitForFunction(() => document.getElementById('canvas').width === 2532);
-    await page.waitForTimeout(200);
     assert.deepEqual(await size(), { width: 2532, height: 1170, cssWidth: 844, cssHeight: 390, dpr: 3 });
     area = await canvasArea(page);
     assert.ok(Math.abs(area.height - 1170) <= 1 && Math.abs(area.width - 658) <= 3, JSON.stringify(area));

@@ -118,7 +118,7 @@ describe('the browser keeps', () => {
     }
   });
 
-  test('the progress of the one page that plays: a second one says so and does not start', async () => {
+  test('the progress of the one page that plays: a second one says so, waits, and takes over when the first closes', async () => {
     const served = await startServer();
     const browser = await launch();
     try {
@@ -127,19 +127,17 @@ describe('the browser keeps', () => {
       await openGame(first, served.url);
       const second = await newPage(context);
       await second.goto(served.url);
-      await second.getByRole('button', { name: 'Try again' }).waitFor({ timeout: 20000 });
-      assert.match(await second.locator('#status').innerText(), /already open/);
+      await second.locator('#status').filter({ hasText: 'open in another tab' }).waitFor({ timeout: 20000 });
       assert.equal(await second.evaluate(() => window.tileRescue.state()), null, 'no game in the second page');
 
-      // The first plays on and saves; once it is closed, a new page plays with that progress.
+      // The first plays on and saves; once it is closed, the waiting one starts with that progress.
       await startGame(first, { touch: true });
       await waitForStored(first, 'LocalData', (r) => r.ChallengeNum['0'] === 1, 'the attempt');
-      await second.close({ runBeforeUnload: true });
       await first.close({ runBeforeUnload: true });
-      const third = await newPage(context);
-      await openGame(third, served.url);
-      assert.equal((await state(third)).save.ChallengeNum['0'], 1);
-      assertNoErrors(third);
+      await waitForFirstFrame(second);
+      assert.equal(await second.locator('#status').innerText(), '', 'the message is gone');
+      assert.equal((await state(second)).save.ChallengeNum['0'], 1);
+      assertNoErrors(second);
     } finally {
       await browser.close();
       served.server.close();
@@ -160,6 +158,7 @@ describe('the browser keeps', () => {
       assert.deepEqual(app.errors, []);
       assert.equal(app.manifest.display, 'kFullscreen');
       assert.equal(app.manifest.orientation, 'PORTRAIT');
+      assert.equal(app.manifest.id, served.url, 'an id of its own, which stays when the start page changes');
       for (const icon of app.manifest.icons) assert.equal((await fetch(icon.url)).status, 200, icon.url);
       assertNoErrors(page);
     } finally {
