@@ -27,8 +27,6 @@ Bot::Bot(Engine& engine, int games, int actionFrames, bool checkInvariants)
   RemoveGameManager::KeepsGames = false;
 }
 
-Bot::~Bot() { RemoveGameManager::KeepsGames = true; }
-
 bool Bot::Press(const std::string& panel, const std::string& name) {
   UIPanel* p = engine_.panels().Find(panel);
   if (!p) return false;

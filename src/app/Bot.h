@@ -38,8 +38,8 @@ class Bot {
  public:
   // `actionFrames`: frames between two actions (1 headless; more in a window, to be watchable).
   Bot(Engine& engine, int games, int actionFrames = 1, bool checkInvariants = kInvariantsBuilt);
-  // Games are not kept while a bot plays (RemoveGameManager::KeepsGames).
-  ~Bot();
+  // From here on the program keeps no game to be continued (RemoveGameManager::KeepsGames),
+  // to its very end: a bot's last game must not come back at the next start.
   // Looks at the game and acts; call once before every frame.
   void BeforeFrame();
   // Bookkeeping after the frame (invariants, statistics).
