@@ -19,26 +19,8 @@ class FullPile : public BenchGame {
  public:
   FullPile() : BenchGame("tile-rescue-bench-keep") {
     Start();
+    DealFullLevel2Pile();
     auto* gm = RemoveGameManager::Instance();
-    auto* panel = engine_->panels().Get<RemoveGamePanel>();
-    gm->ClearData();
-    engine_->FlushDestroyed();
-    gm->InitStartGame(2);
-    for (int z = 0; z < 20; ++z) {
-      bool even = z % 2 == 0;
-      int x0, x1, y0, y1;
-      if (z <= 7) even ? (x0 = 0, x1 = 1, y0 = -1, y1 = 1) : (x0 = -1, x1 = 1, y0 = -1, y1 = 1);
-      else if (z <= 15) even ? (x0 = -1, x1 = 2, y0 = -1, y1 = 2) : (x0 = -2, x1 = 2, y0 = -1, y1 = 2);
-      else even ? (x0 = -2, x1 = 3, y0 = -2, y1 = 2) : (x0 = -3, x1 = 3, y0 = -2, y1 = 2);
-      for (int x = x0; x <= x1; ++x)
-        for (int y = y0; y <= y1; ++y) {
-          if (z % 2 == 1 && z <= 4 && x == 0 && y == 0) break;
-          panel->CreatePiece(panel->MainArea, PieceType::Level_2_Normal, 2, x, y, z);
-        }
-    }
-    panel->InitLevel_2_HardPiece();
-    panel->InitLevel_2_PieceImage();
-    panel->InitLevel_2_HardPieceImage();
     // The level-2 boss as the game screen sets it up: the saved hit points.
     if (auto* unit = gm->Boss.get()->GetComponent<RemoveGamePet>()) {
       unit->Hp = GameManager::Data()->LocalData.BossHp;
