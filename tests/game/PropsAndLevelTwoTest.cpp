@@ -277,9 +277,6 @@ TEST_F(PropsTest, ShuffleKeepsTheBoardAndTheStacksApart) {
   EXPECT_EQ(multiset(s["hard"]), hard);
 }
 
-// The level-2 cover test, one higher piece at a time: a piece is covered by a piece of a higher
-// layer of the other parity on one of the four cells half a pitch away (left and down of an even
-// layer's cell, right and up of an odd one's), never by one of the same parity or a lower one.
 // A tile on its way to the tray passes over the stacks and the board below: a tap on a free tile
 // under it is that tile's, not the flying one's (which would swallow it).
 TEST_F(PropsTest, AFlyingTileLetsATapThroughToTheFreeTileBelowIt) {
@@ -296,7 +293,7 @@ TEST_F(PropsTest, AFlyingTileLetsATapThroughToTheFreeTileBelowIt) {
         if (free(r)) candidates.push_back(r);
     ASSERT_FALSE(candidates.empty());
     PieceItemPtr flying = candidates[static_cast<size_t>(round) % candidates.size()];
-    Node* flyingNode = TileOf(flying);
+    NodeRef flyingNode = TileOf(flying);  // gone once its triple has landed
     TapTile(flying);
     for (int frame = 0; frame < 30 && flyingNode && !flyingNode->IsDestroyPending(); ++frame) {
       PieceItemPtr below;
@@ -321,6 +318,9 @@ TEST_F(PropsTest, AFlyingTileLetsATapThroughToTheFreeTileBelowIt) {
   EXPECT_GT(crossings, 0) << "no flight crossed a free tile: the case was not tried";
 }
 
+// The level-2 cover test, one higher piece at a time: a piece is covered by a piece of a higher
+// layer of the other parity on one of the four cells half a pitch away (left and down of an even
+// layer's cell, right and up of an odd one's), never by one of the same parity or a lower one.
 TEST_F(PropsTest, LevelTwoPieceIsCoveredOnlyByTheFourCellsOfAHigherLayerOfTheOtherParity) {
   StartGame();
   auto* panel = engine().panels().Get<RemoveGamePanel>();
