@@ -111,6 +111,19 @@ export async function newPage(context) {
   return page;
 }
 
+// Runs `body(page, context)` in a fresh context of `shared`'s browser (serveAndLaunch), then
+// checks the page for errors; the context is closed whatever happened.
+export async function withPageIn(shared, contextOptions, body) {
+  const context = await shared.browser.newContext(contextOptions);
+  try {
+    const page = await newPage(context);
+    await body(page, context);
+    assertNoErrors(page);
+  } finally {
+    await context.close();
+  }
+}
+
 export function assertNoErrors(page) {
   assert.deepEqual(page.errors, [], 'the page threw');
   assert.deepEqual(page.gameWarnings, [], 'the game warned');

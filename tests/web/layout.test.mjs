@@ -6,8 +6,9 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import {
-  BAR, PHONE, assertNoErrors, canvasArea, freeTile, locate, newPage, openGame, screenshotPixels,
+  BAR, PHONE, canvasArea, freeTile, locate, openGame, screenshotPixels,
   serveAndLaunch, startGame, state,
+  withPageIn,
 } from './harness.mjs';
 
 const shared = serveAndLaunch();
@@ -16,16 +17,7 @@ const SMALL_PHONE = { viewport: { width: 360, height: 640 }, deviceScaleFactor: 
 const MIN_TILE = 44;
 const MIN_LABEL = 12;
 
-async function withPage(options, body) {
-  const context = await shared.browser.newContext(options);
-  try {
-    const page = await newPage(context);
-    await body(page);
-    assertNoErrors(page);
-  } finally {
-    await context.close();
-  }
-}
+const withPage = (options, body) => withPageIn(shared, options, body);
 
 // Every label of the open screens that the hook can find on its own (a name used once there).
 async function labelSizes(page) {

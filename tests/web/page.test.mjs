@@ -4,22 +4,14 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import {
-  DESKTOP, PHONE, assertNoErrors, canvasArea, freeTile, locate, newPage, openGame,
+  DESKTOP, PHONE, canvasArea, freeTile, locate, openGame,
   press, serveAndLaunch, startGame, state, waitForFirstFrame, waitForState,
+  withPageIn,
 } from './harness.mjs';
 
 const shared = serveAndLaunch();
 
-async function withPage(contextOptions, body) {
-  const context = await shared.browser.newContext(contextOptions);
-  try {
-    const page = await newPage(context);
-    await body(page);
-    assertNoErrors(page);
-  } finally {
-    await context.close();
-  }
-}
+const withPage = (options, body) => withPageIn(shared, options, body);
 
 describe('the page', () => {
   test('loads and shows the main screen, letterboxed as on the desktop', () => withPage(DESKTOP, async (page) => {

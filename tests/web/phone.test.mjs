@@ -6,23 +6,15 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import {
-  DESKTOP, PHONE, assertNoErrors, newPage, openGame, press, rootAttribute, serveAndLaunch, startGame,
+  DESKTOP, PHONE, openGame, press, rootAttribute, serveAndLaunch, startGame,
   state, waitForFirstFrame, waitForRootAttribute, waitForState,
+  withPageIn,
 } from './harness.mjs';
 
 const shared = serveAndLaunch();
 const SMALL_PHONE = { viewport: { width: 360, height: 640 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
-async function withPage(contextOptions, body) {
-  const context = await shared.browser.newContext(contextOptions);
-  try {
-    const page = await newPage(context);
-    await body(page, context);
-    assertNoErrors(page);
-  } finally {
-    await context.close();
-  }
-}
+const withPage = (options, body) => withPageIn(shared, options, body);
 
 describe('sound', () => {
   // A gesture in the middle of the main screen (the castle: nothing happens there).
