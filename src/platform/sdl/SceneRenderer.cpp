@@ -263,24 +263,35 @@ bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0,
   // A tint goes into the copy (a tinted blit is several times slower than a plain one), and so
   // does a mirror.
   const uint32_t tint = uint32_t{colour.r} << 24 | uint32_t{colour.g} << 16 | uint32_t{colour.b} << 8 | colour.a;
-  auto [it, fresh] = baked_.try_emplace(BakeKey{&pic, W, H, tint, mirrored});
-  Baked& b = it->second;
-  const bool seenBefore = !fresh && b.lastUsed + kBakeAgainWithin >= renders_;
-  b.lastUsed = renders_;
-  if (!b.texture) {
-    // Something drawn so before, lately, is likely to come back to it (a bobbing pet goes
-    // through the same few sizes, a hit flash holds its colour): what was seen once is drawn
-    // directly.
-    if (!seenBefore || bakedPixels_ + static_cast<size_t>(W) * static_cast<size_t>(H) > kMaxBakedPixels) return false;
-    const Vec2 density{box_.scale * std::fabs(world.m[0][0]), box_.scale * world.m[1][1]};
-    b.texture = Bake(pic, w, h, W, H, density, colour, mirrored);
-    if (!b.texture) return false;
-    b.pixels = static_cast<size_t>(W) * static_cast<size_t>(H);
-    bakedPixels_ += b.pixels;
+  // Something drawn so before, lately, is likely to come back to it (a bobbing pet goes through
+  // the same few sizes, a hit flash holds its colour): what was seen once is drawn directly.
+  const Vec2 density{box_.scale * std::fabs(world.m[0][0]), box_.scale * world.m[1][1]};
+  auto copy = [&](uint32_t keyTint, SDL_Color bakeColour) -> Baked* {
+    auto [it, fresh] = baked_.try_emplace(BakeKey{&pic, W, H, keyTint, mirrored});
+    Baked& b = it->second;
+    const bool seenBefore = !fresh && b.lastUsed + kBakeAgainWithin >= renders_;
+    b.lastUsed = renders_;
+    if (!b.texture) {
+      if (!seenBefore || bakedPixels_ + static_cast<size_t>(W) * static_cast<size_t>(H) > kMaxBakedPixels) return nullptr;
+      b.texture = Bake(pic, w, h, W, H, density, bakeColour, mirrored);
+      if (!b.texture) return nullptr;
+      b.pixels = static_cast<size_t>(W) * static_cast<size_t>(H);
+      bakedPixels_ += b.pixels;
+    }
+    return &b;
+  };
+  SDL_Color drawn{255, 255, 255, 255};
+  Baked* baked = copy(tint, colour);
+  if (!baked && !white) {
+    // A tint that keeps changing (a flash fading out): the plain copy, tinted as it is blitted.
+    baked = copy(0xffffffffu, drawn);
+    drawn = colour;
   }
+  if (!baked) return false;
+  Baked& b = *baked;
   const float xs[2] = {static_cast<float>(X), static_cast<float>(X + W)}, ys[2] = {static_cast<float>(Y), static_cast<float>(Y + H)};
   const float us[2] = {0, 1}, vs[2] = {0, 1};
-  const SDL_Color plain{255, 255, 255, 255};
+  const SDL_Color plain = drawn;
   const size_t firstIndex = list_.indices.size();
   const int base = static_cast<int>(list_.vertices.size());
   for (int j = 0; j < 2; ++j)
