@@ -4,10 +4,13 @@
 #  - FreeType's imported target lacks its own PNG and zlib;
 #  - libc++ 13's gaps are filled by a header included before every C++ file;
 #  - C++ exceptions are caught only when compiled and linked with -fexceptions;
-#  - tile-rescue becomes tile-rescue.js + tile-rescue.wasm, with the page's hooks.
+#  - tile-rescue becomes tile-rescue.js + tile-rescue.wasm, with the page's hooks (web/module.js)
+#    and the ad network's page half (web/ads.js).
 set(TILE_BUILD_TESTS OFF CACHE BOOL "Build the tests" FORCE)
 set(TILE_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
 set(TILE_FUZZ OFF CACHE BOOL "Build the libFuzzer targets (clang only)" FORCE)
+
+option(TILE_WEB_PROFILING "Keep function names in the .wasm for profiling" OFF)
 
 set(TILE_WEB_DIR ${CMAKE_CURRENT_LIST_DIR}/../web)
 get_filename_component(TILE_WEB_DIR ${TILE_WEB_DIR} ABSOLUTE)
@@ -26,8 +29,8 @@ endforeach()
 # <coroutine> does not exist in libc++ 13: an empty one on the include path lets the game's
 # include stand; the compatibility header has already brought the names in.
 set(TILE_WEB_COMPAT_DIR ${CMAKE_BINARY_DIR}/libcxx13)
-file(WRITE ${TILE_WEB_COMPAT_DIR}/coroutine
-     "// libc++ 13 has <experimental/coroutine> only: see src/platform/sdl/web/Libcxx13Compat.h\n#pragma once\n")
+file(CONFIGURE OUTPUT ${TILE_WEB_COMPAT_DIR}/coroutine
+     CONTENT "// libc++ 13 has <experimental/coroutine> only: see src/platform/sdl/web/Libcxx13Compat.h\n#pragma once\n" @ONLY)
 add_compile_options(-fexceptions
   "$<$<COMPILE_LANGUAGE:CXX>:-include${CMAKE_SOURCE_DIR}/src/platform/sdl/web/Libcxx13Compat.h>")
 include_directories(BEFORE SYSTEM ${TILE_WEB_COMPAT_DIR})
@@ -38,7 +41,7 @@ add_link_options(-fexceptions)
 
 # The JS helpers SDL2 calls but does not pull in itself. (A "$" in a link flag would be eaten by
 # the generator's shell, hence the file.)
-file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/web-library-funcs.json CONTENT "[\"$autoResumeAudioContext\", \"$dynCall\"]\n" @ONLY)
 
 function(tile_web_link)
   if(NOT TARGET tile-rescue)
@@ -48,6 +51,7 @@ function(tile_web_link)
   set_target_properties(tile-rescue PROPERTIES SUFFIX ".js")
   target_link_libraries(tile-rescue PRIVATE PNG::PNG)
   set(pre ${TILE_WEB_DIR}/module.js)
+  set(ads ${TILE_WEB_DIR}/ads.js)  # the ad network's page half (src/app/BrowserAds.cpp)
   target_link_options(tile-rescue PRIVATE
     -sUSE_SDL=0
     -sALLOW_MEMORY_GROWTH=1
@@ -57,9 +61,15 @@ function(tile_web_link)
     -lidbfs.js
     -sENVIRONMENT=web
     "SHELL:--pre-js ${pre}"
+    "SHELL:--pre-js ${ads}"
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
-    -sEXPORTED_FUNCTIONS=_main,_tile_web_state,_tile_web_locate
+    -sEXPORTED_FUNCTIONS=_main,_tile_web_state,_tile_web_locate,_tile_web_ad_event,_tile_web_safe_area
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
-  set_property(TARGET tile-rescue APPEND PROPERTY LINK_DEPENDS ${pre})
+  set_property(TARGET tile-rescue APPEND PROPERTY LINK_DEPENDS ${pre} ${ads})
+  # The game's function names kept in the .wasm, for the browser's profiler (bench/web/frames.mjs
+  # --profile); a little larger, otherwise the same program.
+  if(TILE_WEB_PROFILING)
+    target_link_options(tile-rescue PRIVATE --profiling-funcs)
+  endif()
 endfunction()
 cmake_language(DEFER CALL tile_web_link)

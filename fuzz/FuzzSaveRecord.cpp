@@ -32,7 +32,8 @@ bool Usable(const LocalData& d) {
     if (!known(p)) return false;
   for (auto& [p, n] : d.ChallengeNum)
     if (!known(p) || n < 0) return false;
-  return std::isfinite(d.BossHp) && std::isfinite(d.BossMaxHp);
+  // A boss a game can fight: a loss never takes a negative amount off it.
+  return std::isfinite(d.BossHp) && std::isfinite(d.BossMaxHp) && d.BossMaxHp > 0 && d.BossHp <= d.BossMaxHp;
 }
 
 }  // namespace

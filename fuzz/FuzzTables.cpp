@@ -1,5 +1,5 @@
 // The balancing tables: the first byte picks the table (Level, Character, Drop, Enemy_Attribute,
-// Skill, Summon, Prop), the rest is its JSON text. The parser must never crash or throw, must
+// Skill, Summon, Prop; a byte from 0xF0 up, the levels table), the rest is its JSON text. The parser must never crash or throw, must
 // say why it refuses a table, and every record it returns must hold exactly the values of the
 // matching JSON object (32-bit whole numbers, finite floats, known enumeration members).
 #include <cmath>
@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "data/ConfigTableParser.h"
+#include "data/GameLevels.h"
 
 namespace {
 
@@ -74,6 +75,10 @@ void Same(Compare& c, const tr::PropData& d) {
   c.Str("Name", d.Name), c.Str("Text", d.Text), c.Int("Use_Type", d.Use_Type), c.Int("Use_Effect", d.Use_Effect);
   c.Str("Sell_Price", d.Sell_Price);
 }
+void Same(Compare& c, const tr::GameLevelData& d) {
+  c.Int("Level", d.Level), c.Str("Deal", d.Deal), c.Str("Boss", d.Boss), c.Int("BossLevel", d.BossLevel);
+  c.Enum("BossHp", d.BossHp), c.Enum("Win", d.Win);
+}
 
 template <class T>
 void Check(std::optional<std::vector<T>> (*parse)(std::string_view, std::string*), std::string_view text) {
@@ -98,6 +103,10 @@ void Check(std::optional<std::vector<T>> (*parse)(std::string_view, std::string*
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view text = tr::fuzz::AsText(data + 1, size - 1);
+  if (data[0] >= 0xF0) {
+    Check(tr::GameLevels::Parse, text);
+    return 0;
+  }
   switch (data[0] % 7) {
     case 0: Check(tr::ParseLevelConfig, text); break;
     case 1: Check(tr::ParseCharacterConfig, text); break;

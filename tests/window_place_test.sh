@@ -38,4 +38,24 @@ for i in $(seq "$launches"); do
 done
 echo "drawing area after each launch: ${places[*]}"
 for p in "${places[@]}"; do [ "$p" = "${places[0]}" ] || { echo "the window moved"; exit 1; }; done
+# Full screen and back (F11 twice) leaves the drawing area where it stood.
+where() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x "," y}'; }
+"$bin" --save-dir "$scratch/save" >"$scratch/out.f11" 2>"$scratch/err.f11" &
+game=$!
+wid=$(timeout 10 xdotool search --sync --onlyvisible --pid "$game" | head -1)
+[ -n "$wid" ] || { echo "full screen: no window"; exit 1; }
+sleep 1
+before=$(where "$wid")
+xdotool windowactivate --sync "$wid" 2>/dev/null
+xdotool key --window "$wid" F11
+sleep 1
+full=$(where "$wid")
+xdotool key --window "$wid" F11
+sleep 1
+after=$(where "$wid")
+kill -TERM "$game"
+wait "$game"
+echo "drawing area before full screen, in it, after: $before $full $after"
+[ "$full" != "$before" ] || { echo "F11 did not reach the game"; exit 1; }
+[ "$after" = "$before" ] || { echo "the window came back elsewhere"; exit 1; }
 echo ok

@@ -3,6 +3,8 @@
 # game with emcmake from the same CMake files as the desktop, then the site in build-web/site/
 # (a page and its files for any static server).
 #   scripts/web/build.sh        TILE_JOBS=N caps the parallel jobs (TILE_LIB_JOBS for the libraries)
+#   TILE_WEB_PROFILE=1 TILE_WEB_BUILD_DIR=build-web-prof scripts/web/build.sh
+#                               keeps the function names, for bench/web/frames.mjs --profile
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -20,7 +22,8 @@ if [ -f "$out/cmake/CMakeCache.txt" ] && [ "$(cat "$out/libs-prefix" 2>/dev/null
   generator=(--fresh -G Ninja)
 fi
 emcmake cmake -S "$root" -B "$out/cmake" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" >"$out/configure.log" 2>&1 ||
+  -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DTILE_WEB_PROFILING="$([ "${TILE_WEB_PROFILE:-0}" = 1 ] && echo ON || echo OFF)" >"$out/configure.log" 2>&1 ||
   { cat "$out/configure.log" >&2; exit 1; }
 echo "$prefix" >"$out/libs-prefix"
 cmake --build "$out/cmake" -j "$(web_jobs)" --target tile-rescue >&2

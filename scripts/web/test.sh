@@ -12,6 +12,23 @@ web_emscripten_env
 "$here/build.sh"
 out=${TILE_WEB_BUILD_DIR:-$root/build-web}
 
+# The same site with a publisher id in its ad settings, for the ad network's browser tests
+# (tests/web/ads.test.mjs): the assets copied, ads.json's web.client set, the page's files as they are.
+ads_root=$out/ads-root
+rm -rf "$ads_root" && mkdir -p "$ads_root"
+ln -s "$root/web" "$ads_root/web"
+cp -R "$root/assets" "$ads_root/assets"
+python3 - "$ads_root/assets/ads.json" <<'EOF_ADS'
+import json, sys
+path = sys.argv[1]
+with open(path, encoding="utf-8") as f:
+    settings = json.load(f)
+settings.setdefault("web", {})["client"] = "ca-pub-1234567890123456"
+with open(path, "w", encoding="utf-8") as f:
+    json.dump(settings, f, indent=2)
+EOF_ADS
+python3 "$here/site.py" --root "$ads_root" --build "$out/cmake" --out "$out/site-ads" --work "$out/work"
+
 # The desktop program, with ./test's options so that the two share the build folder.
 TILE_ROOT=$root
 # shellcheck source=scripts/setup.sh
@@ -37,7 +54,7 @@ if [ "$(cat "$tests/node_modules/.tile-lock" 2>/dev/null)" != "$lock" ]; then
   echo "$lock" >"$tests/node_modules/.tile-lock"
 fi
 
-export TILE_WEB_SITE=$out/site TILE_DESKTOP_PROGRAM=$desktop/tile-rescue
+export TILE_WEB_SITE=$out/site TILE_WEB_ADS_SITE=$out/site-ads TILE_DESKTOP_PROGRAM=$desktop/tile-rescue
 export TILE_WEB_COMPAT_NATIVE=$out/compat/cases TILE_WEB_COMPAT_JS=$out/compat/cases.js
 unset NODE_PATH  # emcc's; the tests use their own modules
 node --test --test-concurrency=1 "$tests"/*.test.mjs

@@ -83,6 +83,9 @@ class AdItem {
   virtual void DisposeAd();
   virtual bool IsRewardInterstitialLoaded();
   virtual std::string ToString() const;
+  // Whether the game's natural breaks between games go to this network's interstitial. The
+  // rules' networks show none there (no game code shows one); the browser's may.
+  virtual bool ShowsInterstitialBetweenGames() const { return false; }
 
   // --- set-up
   bool Init(AdType adType, Node* go, AdEventCallback cb);

@@ -18,6 +18,9 @@ AdManager* AdManager::TryInstance() { return gManagerNode ? gManager : nullptr; 
 AdManager& AdManager::Instance() {
   if (AdManager* m = TryInstance()) return *m;
   Node* n = Engine::Current().persistent()->CreateChild("AdManager");
+  // The network's timers (loads, retries, back-off) do not stop for the game: a video that
+  // holds the game beneath leaves them running.
+  Engine::Current().KeepAwake(n);
   gManager = n->AddComponent<AdManager>();
   gManagerNode = n;
   return *gManager;
@@ -32,7 +35,7 @@ void AdManager::Init(AdItemCreateCallback adItemCreate, bool autoShowBanner) {
 }
 
 void AdManager::SetNextAdItemList() {
-  adItems = CreateAdItemList({AdType::admob}, "ads");
+  adItems = CreateAdItemList(servedNetworks, "ads");
   StartRoutine(node(), DoAdRequest(false, 0));
 }
 
@@ -105,6 +108,10 @@ void AdManager::HideBanner() {
 
 void AdManager::ShowInterstitial() {
   if (AdItem* unit = First(); unit && unit->IsInterstitalLoaded()) unit->OnInterstitial();
+}
+
+void AdManager::ShowInterstitialBetweenGames() {
+  if (AdItem* unit = First(); unit && unit->ShowsInterstitialBetweenGames()) ShowInterstitial();
 }
 
 void AdManager::ShowRewardVideo(AdRewardVideoCallback callback) {

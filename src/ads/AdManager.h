@@ -36,6 +36,9 @@ class AdManager : public Component {
   AdCanShowInti adCanShowIntiCallback;
   std::vector<std::unique_ptr<AdItem>> adItems;
   bool isAutoShowBanner = false;
+  // The networks the unit list is built for: the rules' one network, unless the facade chose the
+  // browser's (GameAdHelper::Setup).
+  std::vector<AdType> servedNetworks{AdType::admob};
 
   void Init(AdItemCreateCallback adItemCreate, bool isAutoShowBanner);
   bool IsReady() const { return isReady; }
@@ -62,6 +65,8 @@ class AdManager : public Component {
   // Shows only when a video is loaded; otherwise the callback is dropped and never runs.
   void ShowRewardVideo(AdRewardVideoCallback callback);
   void ShowRewardInterstitialAd(AdEarnedRewardCallback cb);
+  // A natural break between games: the first unit's interstitial, when its network shows one there.
+  void ShowInterstitialBetweenGames();
   void ShowInterstitialAfterAlert(AdWillShowIntiCallback willShow, AdDidShowIntiCallback didShow);
   Routine DoShowInterstitialAfterAlert(AdItem* item, AdWillShowIntiCallback willShow, AdDidShowIntiCallback didShow);
 

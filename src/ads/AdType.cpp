@@ -9,6 +9,7 @@ std::string AdTypeName(AdType type) {
     case AdType::admob: return "admob";
     case AdType::yandex: return "yandex";
     case AdType::ostrel: return "ostrel";
+    case AdType::adplacement: return "adplacement";
   }
   return std::to_string(static_cast<int32_t>(type));
 }

@@ -46,6 +46,41 @@ void ReadText(const nlohmann::json& j, const char* key, std::string& out, std::v
   bad.emplace_back(key);
 }
 
+void ReadFlag(const nlohmann::json& j, const char* key, const std::string& label, bool& out,
+              std::vector<std::string>& bad) {
+  if (!j.contains(key)) return;
+  if (j[key].is_boolean()) {
+    out = j[key].get<bool>();
+    return;
+  }
+  bad.push_back(label);
+}
+
+void ReadWeb(const nlohmann::json& j, WebAdsConfig& web, std::vector<std::string>& bad) {
+  if (!j.is_object()) {
+    bad.emplace_back("web");
+    return;
+  }
+  if (j.contains("client")) {
+    const auto& v = j["client"];
+    // Empty says "no network"; anything else must be a publisher id.
+    if (v.is_string() && (v.get<std::string>().empty() || IsPublisherId(v.get<std::string>())))
+      web.client = v.get<std::string>();
+    else
+      bad.emplace_back("web.client (not a publisher id of the form ca-pub-<digits>)");
+  }
+  ReadFlag(j, "test", "web.test", web.test, bad);
+  if (j.contains("formats")) {
+    const auto& formats = j["formats"];
+    if (formats.is_object()) {
+      ReadFlag(formats, "rewardedVideo", "web.formats.rewardedVideo", web.rewardedVideo, bad);
+      ReadFlag(formats, "interstitial", "web.formats.interstitial", web.interstitial, bad);
+    } else {
+      bad.emplace_back("web.formats");
+    }
+  }
+}
+
 void ReadId(const nlohmann::json& j, const char* key, const std::string& label, std::string& out,
             std::vector<std::string>& bad) {
   if (!j.contains(key)) return;
@@ -64,6 +99,16 @@ bool IsAdUnitId(std::string_view id) {
   size_t slash = id.find('/');
   if (slash == std::string_view::npos) return false;
   return Digits(id.substr(0, slash), 16) && Digits(id.substr(slash + 1), 10);
+}
+
+bool IsPublisherId(std::string_view id) {
+  constexpr std::string_view kPrefix = "ca-pub-";
+  if (id.substr(0, kPrefix.size()) != kPrefix) return false;
+  const std::string_view digits = id.substr(kPrefix.size());
+  if (digits.empty() || digits.size() > 20) return false;
+  for (char c : digits)
+    if (c < '0' || c > '9') return false;
+  return true;
 }
 
 AdsConfig ParseAdsConfig(std::string_view text, std::string* problem) {
@@ -106,6 +151,7 @@ AdsConfig ParseAdsConfig(std::string_view text, std::string* problem) {
       bad.emplace_back("reward");
     }
   }
+  if (j.contains("web")) ReadWeb(j["web"], config.web, bad);
   if (!bad.empty() && problem) {
     std::string list;
     for (auto& b : bad) list += (list.empty() ? "" : ", ") + b;
@@ -114,16 +160,14 @@ AdsConfig ParseAdsConfig(std::string_view text, std::string* problem) {
   return config;
 }
 
-AdsConfig LoadAdsConfig() {
+AdsConfig LoadAdsConfig(std::string* problemOut) {
   AdsConfig config;
+  std::string problem;
   auto text = ResLoader{}.LoadText("ads");
-  if (!text) {
-    Log::Warning("ads config assets/ads.json is missing; using the built-in ad settings");
-  } else {
-    std::string problem;
-    config = ParseAdsConfig(*text, &problem);
-    if (!problem.empty()) Log::Warning(problem);
-  }
+  if (!text) problem = "ads config assets/ads.json is missing; using the built-in ad settings";
+  else config = ParseAdsConfig(*text, &problem);
+  if (problemOut) *problemOut = problem;
+  else if (!problem.empty()) Log::Warning(problem);
   if (gFillOverride) config.fillRate = *gFillOverride;
   return config;
 }

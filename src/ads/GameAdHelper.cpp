@@ -3,6 +3,8 @@
 #include "ads/AdManager.h"
 #include "ads/AdMob.h"
 #include "ads/AdMobClientFactory.h"
+#include "ads/AdPlacement.h"
+#include "ads/AdPlacementClientFactory.h"
 #include "ads/AdsConfig.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -16,7 +18,32 @@ AdManager* Manager() { return Engine::TryCurrent() ? &AdManager::Instance() : nu
 
 void GameAdHelper::Setup(bool isAutoShowBanner) {
   Log::SetLevel(LogLevel::Normal);
-  if (AdManager* manager = Manager()) manager->Init(&GameAdHelper::CreateAdItem, isAutoShowBanner);
+  AdManager* manager = Manager();
+  if (!manager) return;
+  manager->servedNetworks = {ServedNetwork()};
+  manager->Init(&GameAdHelper::CreateAdItem, isAutoShowBanner);
+}
+
+AdType GameAdHelper::ServedNetwork() {
+  // Only a build that can reach the browser's network (the web build) has a client for it.
+  if (!HasAdPlacementClientFactory()) return AdType::admob;
+  // Read quietly: the unit's own reading writes the file's problems (a bad publisher id among
+  // them, which leaves the id empty).
+  std::string problem;
+  if (LoadAdsConfig(&problem).web.client.empty()) {
+    Log::Info("No publisher id for the browser's ad network (web.client in assets/ads.json): "
+              "no ad script is loaded, and the stand-in network serves the ads");
+    return AdType::admob;
+  }
+  return AdType::adplacement;
+}
+
+void GameAdHelper::ShowInterstitialBetweenGames() {
+  if (AdManager* manager = Manager()) manager->ShowInterstitialBetweenGames();
+}
+
+void GameAdHelper::SetMuted(bool muted) {
+  if (AdManager* manager = Manager()) manager->SetMuted(muted);
 }
 
 void GameAdHelper::ShowBanner() {
@@ -49,6 +76,12 @@ void GameAdHelper::RenewRewardVideo() {
 }
 
 std::unique_ptr<AdItem> GameAdHelper::CreateAdItem(AdType adType) {
+  if (adType == AdType::adplacement) {
+    if (!HasAdPlacementClientFactory()) return nullptr;
+    AdsConfig config = LoadAdsConfig();
+    if (!IsPublisherId(config.web.client)) return nullptr;
+    return std::make_unique<AdPlacement>(MakeAdPlacementClient(config.web), config.web);
+  }
   if (adType != AdType::admob) return nullptr;
   AdsConfig config = LoadAdsConfig();
   return std::make_unique<AdMob>(MakeAdMobClient(config), config);

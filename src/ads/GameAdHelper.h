@@ -16,6 +16,11 @@ class GameAdHelper {
   static void ShowBanner();
   static void HideBanner();
   static void ShowInterstitial();
+  // A natural break between games (a result screen's buttons): the browser's network may show
+  // an interstitial there (a `next` placement); the rules' network shows none.
+  static void ShowInterstitialBetweenGames();
+  // Whether the game is silent (music and sound effects both off): the network's ads follow it.
+  static void SetMuted(bool muted);
   static void ShowRewardInterstitialAd(AdEarnedRewardCallback cb);
   // callBack runs once the player has earned the reward; never when no video is loaded now.
   static void ShowRewardVideo(AdRewardVideoCallback callBack);
@@ -23,7 +28,12 @@ class GameAdHelper {
   static bool IsRewardVideoReady();
   // The player asks for a video (a prop that needs one): a format given up is loaded afresh.
   static void RenewRewardVideo();
-  // The unit-creating callback: an AdMob unit for admob, none for every other network.
+  // The network this run serves: the browser's (adplacement) when the build has a client for it
+  // and assets/ads.json names a publisher, else admob (the stand-in). Says once in the log when
+  // the browser's network is left out for want of a publisher id.
+  static AdType ServedNetwork();
+  // The unit-creating callback: an AdMob unit for admob, an AdPlacement unit for adplacement
+  // (given a client and a publisher id), none for every other network.
   static std::unique_ptr<AdItem> CreateAdItem(AdType adType);
 };
 

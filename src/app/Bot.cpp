@@ -8,7 +8,9 @@
 
 #include "app/GameApp.h"
 #include "board/Piece.h"
+#include "core/PropTable.h"
 #include "core/RemoveGameManager.h"
+#include "data/GameLevels.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
@@ -57,9 +59,13 @@ bool Bot::UseProps(size_t barSize, bool hasTriple) {
     }
     return false;
   }
-  if (!hasTriple && barSize >= 5 && gm->canUseRemoveProp) return Press("RemoveGamePanel", "RemoveProp");
-  if (!hasTriple && barSize >= 4 && gm->canUseShuffleProp) return Press("RemoveGamePanel", "ShuffleProp");
-  return false;
+  // The bot's own choice of when; whether a prop may be used is its row's rule.
+  auto use = [&](RemoveGameProp prop, size_t fromBarSize) {
+    const PropRule* rule = FindPropRule(prop);
+    return rule && !hasTriple && barSize >= fromBarSize && MayUseProp(*rule, *gm, panel->GetProp) &&
+           Press("RemoveGamePanel", std::string(rule->button));
+  };
+  return use(RemoveGameProp::RemoveProp, 5) || use(RemoveGameProp::ShuffleProp, 4);
 }
 
 bool Bot::PlayPuzzle() {
@@ -109,9 +115,13 @@ void Bot::BeforeFrame() {
     return;
   }
   if (panels.Find("GetPropPanel")) {
-    Press("GetPropPanel", "GetProp_Button");
+    // Still open after "Watch video": no video is ready ("No video ready yet"). A player would
+    // not wait there for ever, and neither does the bot: "No thanks", and on without the props.
+    if (!askedForVideo_) askedForVideo_ = Press("GetPropPanel", "GetProp_Button");
+    else Press("GetPropPanel", "NO_Button");
     return;
   }
+  askedForVideo_ = false;
   if (panels.Find("RemoveGameSettingPanel")) {
     Press("RemoveGameSettingPanel", "Close_Button");
     return;
@@ -154,8 +164,9 @@ void Bot::AfterFrame() {
     sampleAt_ = -1;
   }
   if (gm->boardGeneration() != lastGeneration_) {
-    if (gm->GameLevel == 2 && lastLevel_ == 1) ++stats_.level1Wins;  // the props of level 1 carry over
-    if (gm->GameLevel == 1) triedEarning_ = false;
+    // A level beaten that leads on; the props carry over into the next.
+    if (gm->GameLevel == lastLevel_ + 1 && !GameLevels::StartsGame(gm->GameLevel)) ++stats_.level1Wins;
+    if (GameLevels::StartsGame(gm->GameLevel)) triedEarning_ = false;
     lastLevel_ = gm->GameLevel;
     lastGeneration_ = gm->boardGeneration();
   }

@@ -17,8 +17,8 @@ class Node;
 
 struct BotStats {
   int attempts = 0;            // attempts that reached a result screen
-  int level1Wins = 0;          // level-1 bosses beaten
-  int level2Wins = 0;          // level-2 bosses beaten (princesses freed)
+  int level1Wins = 0;          // bosses beaten that lead on to a next level (level 1's, of two)
+  int level2Wins = 0;          // last-level bosses beaten (princesses freed)
   long battles = 0;
   long petsAtBattleStart = 0;
   double simulatedSeconds = 0; // over the finished attempts
@@ -63,6 +63,7 @@ class Bot {
   RemoveGamePetState lastPhase_ = RemoveGamePetState::Common;
   long sampleAt_ = -1;
   bool triedEarning_ = false;
+  bool askedForVideo_ = false;  // the prop offer's "Watch video" was tapped while it stands open
   bool resultSeen_ = false;
   uint64_t lastGeneration_ = 0;
 };

@@ -6,31 +6,52 @@
 #include <emscripten.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "ads/AdMob.h"
+#include "app/BrowserAds.h"
 #include "app/GameApp.h"
 #include "app/StateDump.h"
+#include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SaveStore.h"
 #include "platform/ScriptRunner.h"
+#include "platform/UI.h"
+#include "platform/WarmUp.h"
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/SdlAudioDevice.h"
+#include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlWindow.h"
+#include "screens/WarmUpPlan.h"
 
 // What the page is told (web/module.js and web/page.js define the receivers).
 EM_JS(void, tile_web_saves_changed, (), { if (Module['syncSaves']) Module['syncSaves'](); });
 EM_JS(void, tile_web_first_frame, (), { if (Module['onFirstFrame']) Module['onFirstFrame'](); });
 EM_JS(void, tile_web_closed, (), { if (Module['onClosed']) Module['onClosed'](); });
+// The page going away (hidden, then perhaps dropped by a phone, or closed): the game in progress is
+// kept first. Listened to on the window in the capture phase, so it runs before the page's own
+// listeners write the save folder to the browser's storage (web/module.js); no frame runs on a
+// hidden page to do it.
+EM_JS(void, tile_web_keep_on_hide, (), {
+  var keep = function() { if (Module['_tile_web_keep_game']) Module['_tile_web_keep_game'](); };
+  window.addEventListener('visibilitychange', function() { if (document.visibilityState === 'hidden') keep(); }, true);
+  window.addEventListener('pagehide', keep, true);
+});
 
 namespace tr {
 
 namespace {
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kMaxStepsPerFrame = 6;  // after a stall (a hidden tab), catch up at most 0.1 s
+// A pass that has taken less than this goes on with the work done ahead (WarmUp.h) until it has:
+// freely while the main screen waits for Play (its frames are cheap, and what is made there is
+// not made in a game), sparingly in a game, whose frames must stay short on a slow phone.
+constexpr auto kWarmUpIdle = std::chrono::microseconds(6000);
+constexpr auto kWarmUpInGame = std::chrono::microseconds(1000);
 
 // A digest of the save folder (names and bytes of its files): when it changes, a save was made
 // and is written through to the browser's storage. The folder is in memory and holds a few
@@ -59,6 +80,7 @@ struct BrowserRun {
   sdl::SdlWindow window;
   std::unique_ptr<AudioDevice> audio;
   ScriptRunner runner;  // answers the page's state() as a script's `state` line
+  WarmUp warmUp;        // what the game's moments need, made in the frames' spare time
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   double pending = 0;
   uint64_t savedDigest = 0;
@@ -80,9 +102,15 @@ void WriteThroughSaves(BrowserRun& run) {
   tile_web_saves_changed();
 }
 
+// What the last frames changed of the game in progress, kept now and written through.
+void KeepGame(BrowserRun& run) {
+  if (RemoveGameManager::Exists()) RemoveGameManager::Instance()->KeepGame();
+  WriteThroughSaves(run);
+}
+
 void Close(BrowserRun& run) {
   emscripten_cancel_main_loop();
-  WriteThroughSaves(run);
+  KeepGame(run);
   run.engine->SetAudioDevice(nullptr);
   run.audio.reset();
   Log::Info("the game was closed");
@@ -90,12 +118,15 @@ void Close(BrowserRun& run) {
 }
 
 void Pass() {
+  const auto passStart = std::chrono::steady_clock::now();
   BrowserRun& run = *gRun;
   Engine& engine = *run.engine;
   if (!run.window.Poll(engine.input()) || engine.quitRequested()) {
     Close(run);
     return;
   }
+  // The ad network's callbacks since the last pass, before the game steps (an ad's hold first).
+  DeliverBrowserAdEvents();
   // A hidden page or a window without focus: time stands still, as on the desktop.
   engine.SetPaused(run.window.minimized() || !run.window.focused());
   const auto now = std::chrono::steady_clock::now();
@@ -116,6 +147,11 @@ void Pass() {
     if (!run.drawn) {
       run.drawn = true;
       tile_web_first_frame();
+      BrowserAdsFirstFrame();
+    } else if (!run.warmUp.done()) {
+      const bool inGame = engine.panels().Find("RemoveGamePanel") != nullptr;
+      const auto deadline = passStart + (inGame ? kWarmUpInGame : kWarmUpIdle);
+      if (std::chrono::steady_clock::now() < deadline) run.warmUp.RunUntil(deadline);
     }
   }
   WriteThroughSaves(run);
@@ -136,11 +172,14 @@ int RunInBrowser(std::unique_ptr<Engine> engine, const Options&) {
   run.audio = sdl::OpenAudioDevice();
   run.engine->SetAudioDevice(run.audio.get());
   AdMob::SetDensityProvider([] { return gRun->window.Dpi(); });
+  InstallBrowserAds();
   BootGame(*run.engine);
   AddGameCommands(run.runner);
+  PlanWarmUp(run.warmUp, run.window.renderer());
   // What was read from the storage is what is there already.
   run.savedDigest = FolderDigest(run.engine->saves().dir());
   run.seenChanges = SaveStore::Changes();
+  tile_web_keep_on_hide();
   // Never returns: the browser calls Pass once per animation frame from now on.
   emscripten_set_main_loop(Pass, 0, 1);
   return 0;
@@ -149,6 +188,11 @@ int RunInBrowser(std::unique_ptr<Engine> engine, const Options&) {
 }  // namespace tr
 
 extern "C" {
+
+// Called by the page as it is hidden or goes away (tile_web_keep_on_hide).
+EMSCRIPTEN_KEEPALIVE void tile_web_keep_game() {
+  if (tr::gRun) tr::KeepGame(*tr::gRun);
+}
 
 // window.tileRescue.state(): the text of a script's `state` line. Its "log" holds the lines
 // since the previous call (none before the first).
@@ -188,11 +232,24 @@ EMSCRIPTEN_KEEPALIVE const char* tile_web_locate(const char* target) {
     const Vec2 centre{(0.5f - node->rect.pivot.x) * size.x, (0.5f - node->rect.pivot.y) * size.y};
     int w = 0, h = 0;
     gRun->window.DrawableSize(&w, &h);
-    const Vec2 p = sdl::Letterbox::Fit(w, h).ToPixel(node->WorldMatrix().Apply(centre));
-    answer = {{"x", p.x}, {"y", p.y}, {"width", w}, {"height", h}};
+    const sdl::Letterbox box = sdl::Letterbox::Fit(w, h, gRun->window.scene().safeArea());
+    const Affine world = node->WorldMatrix();
+    const Vec2 p = box.ToPixel(world.Apply(centre));
+    // Its size on the screen, and a text's letters: what a finger and an eye meet.
+    const float sx = box.scale * std::hypot(world.m[0][0], world.m[1][0]), sy = box.scale * std::hypot(world.m[0][1], world.m[1][1]);
+    answer = {{"x", p.x}, {"y", p.y}, {"width", w}, {"height", h}, {"w", size.x * sx}, {"h", size.y * sy}};
+    if (const auto* text = node->GetComponent<Text>()) answer["font"] = text->fontSize * std::max(sx, sy);
   }
   gRun->answer = answer.dump();
   return gRun->answer.c_str();
+}
+
+// window.tileRescue's page: the sides of the canvas a phone's notch, corners and home bar cover,
+// in canvas element pixels (the page's env(safe-area-inset-*)). The game keeps its canvas inside
+// them; the background fills the rest.
+EMSCRIPTEN_KEEPALIVE void tile_web_safe_area(float top, float right, float bottom, float left) {
+  using namespace tr;
+  if (gRun) gRun->window.scene().SetSafeArea({top, right, bottom, left});
 }
 
 }  // extern "C"

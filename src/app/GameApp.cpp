@@ -4,6 +4,7 @@
 #include "board/Piece.h"
 #include "platform/Component.h"
 #include "platform/Engine.h"
+#include "platform/SaveNotice.h"
 #include "screens/GameManager.h"
 #include "screens/RemoveGameMainPanel.h"
 #include "screens/ScreenComponents.h"
@@ -20,6 +21,7 @@ void RegisterGameComponents() {
 GameManager* BootGame(Engine& engine) {
   RegisterGameComponents();
   engine.resources().Init();
+  AddSaveNotice(engine);
   return GameManager::CreateStartScene();
 }
 

@@ -10,6 +10,7 @@
 #include "app/GameApp.h"
 #include "app/Replay.h"
 #include "app/StateDump.h"
+#include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Frontend.h"
 #include "platform/Log.h"
@@ -64,7 +65,7 @@ int Run(Engine& engine, const Options& options, const Recording* replay, Recorde
   if (replay) {
     // The recorded run first, frame by frame; a script given with it runs after its last frame.
     Replayer player(*replay);
-    while (!player.finished(engine)) {
+    while (!player.finished(engine) && !engine.quitRequested()) {
       player.BeforeFrame(engine);
       engine.Frame(kStep);
     }
@@ -98,6 +99,8 @@ int RunHeadless(Engine& engine, const Options& options, const Recording* replay)
     }
   }
   int status = Run(engine, options, replay, recorder.get());
+  // The end of a run is a window closed: what its last frame changed is kept too.
+  if (RemoveGameManager::Exists()) RemoveGameManager::Instance()->KeepGame();
   std::string error;
   if (recorder && !recorder->Finish(&error)) {
     std::cerr << error << std::endl;

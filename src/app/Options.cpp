@@ -38,6 +38,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
         return false;
       }
       out = args[++i];
+      // An empty value would read as the option left out (no screenshot, the default folder).
+      if (out.empty()) {
+        *error = a + " needs a value, not an empty one";
+        return false;
+      }
       return true;
     };
     std::string v;

@@ -1,8 +1,11 @@
 #include "app/Replay.h"
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/Engine.h"
+#include "platform/FileWrite.h"
 #include "platform/Input.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
@@ -14,14 +17,15 @@ Recorder::Recorder(Engine& engine, const std::string& file, uint64_t seed, const
     : engine_(engine), file_(file), out_(file, std::ios::binary | std::ios::trunc) {
   if (!out_) {
     failed_ = true;
-    Log::Error("cannot write the recording '" + file + "'");
+    Log::Error("cannot write the recording '" + file + "' (" + std::strerror(errno) + ")");
     return;
   }
   auto record = [&](const char* key) {
     auto loaded = engine.saves().Load(key);
     return loaded.status == SaveStore::Status::Ok ? loaded.value : nlohmann::json();
   };
-  Write({{"replay", 1}, {"seed", seed}, {"ads", ads}, {"save", record("LocalData")}, {"settings", record("Settings")}});
+  Write({{"replay", 1}, {"seed", seed}, {"ads", ads}, {"save", record("LocalData")}, {"settings", record("Settings")},
+         {"game", record("GameInProgress")}});
   SetPressObserver([this](Button* b) { Write({{"f", engine_.frameCount() + 1}, {"press", IndexPath(b->node())}}); });
 }
 
@@ -73,7 +77,12 @@ bool Recorder::Finish(std::string* error) {
     out_.close();
     if (!out_) failed_ = true;
   }
-  if (failed_) *error = "writing the recording '" + file_ + "' failed (is the disk full?); the file is incomplete";
+  if (failed_) {
+    // Half a recording would replay as a different run: better none.
+    const bool removed = RemoveIfPlainFile(file_);
+    *error = "writing the recording '" + file_ + "' failed (is the disk full?); " +
+             (removed ? "the incomplete file is removed" : "the file is incomplete");
+  }
   return !failed_;
 }
 
@@ -127,6 +136,7 @@ std::optional<Recording> ParseRecording(std::string_view text, const std::string
       if (j.contains("ads") && j["ads"].is_string()) r.ads = j["ads"].get<std::string>();
       if (auto it = j.find("save"); it != j.end()) r.save = std::move(*it);
       if (auto it = j.find("settings"); it != j.end()) r.settings = std::move(*it);
+      if (auto it = j.find("game"); it != j.end()) r.game = std::move(*it);
       header = true;
       continue;
     }
@@ -169,6 +179,7 @@ bool RestoreSaves(Engine& engine, const Recording& recording) {
   bool ok = true;
   if (recording.save.is_object()) ok = engine.saves().Save("LocalData", recording.save) && ok;
   if (recording.settings.is_object()) ok = engine.saves().Save("Settings", recording.settings) && ok;
+  if (recording.game.is_object()) ok = engine.saves().Save("GameInProgress", recording.game) && ok;
   return ok;
 }
 

@@ -37,7 +37,7 @@ class Recorder {
   // Records the frame's input; call right before engine.Frame.
   void BeforeFrame();
   // Writes the last line and closes the file. False, with *error, when any write or the close
-  // failed (a full disk): the recording is then incomplete.
+  // failed (a full disk): the incomplete file is then removed.
   bool Finish(std::string* error);
 
  private:
@@ -59,6 +59,7 @@ struct Recording {
   std::string ads;
   nlohmann::json save;      // "LocalData" record or null
   nlohmann::json settings;  // "Settings" record or null
+  nlohmann::json game;      // "GameInProgress" record (the game the run went on with) or null
   struct Event {
     enum class Kind : uint8_t { Tap, Key, Press };
     uint64_t frame = 0;

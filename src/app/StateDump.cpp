@@ -1,9 +1,11 @@
 #include "app/StateDump.h"
 
 #include "ads/AdManager.h"
+#include "ads/AdType.h"
 #include "ads/RewardedVideoPanel.h"
 #include "battle/RemoveGamePet.h"
 #include "board/Piece.h"
+#include "core/PropTable.h"
 #include "core/RemoveGameManager.h"
 #include "data/LocalDataCodec.h"
 #include "platform/Engine.h"
@@ -38,7 +40,8 @@ void AddAdState(nlohmann::json& s) {
   nlohmann::json ads = nlohmann::json::object();
   if (auto* manager = AdManager::TryInstance())
     if (AdItem* u = manager->adItems.empty() ? nullptr : manager->adItems.front().get())
-      ads = {{"videoLoaded", u->videoLoaded},
+      ads = {{"network", AdTypeName(u->itemType)},
+             {"videoLoaded", u->videoLoaded},
              {"interstitialLoaded", u->interstitialLoaded},
              {"bannerLoaded", u->bannerLoaded},
              {"rewardInterstitialLoaded", u->rewardInterstitialLoaded},
@@ -50,6 +53,8 @@ void AddAdState(nlohmann::json& s) {
              {"interstitialIntervalRetry", u->interstitialIntervalRetry},
              {"videoIntervalRetry", u->videoIntervalRetry}};
   ads["overlay"] = Engine::Current().panels().Find(RewardedVideoPanel::Name) != nullptr;
+  // The game beneath an ad stands still (the stand-in's overlay or the browser network's ad).
+  ads["holding"] = Engine::Current().holding();
   s["ads"] = ads;
 }
 
@@ -75,11 +80,14 @@ void AddGameState(nlohmann::json& s) {
     s["slots"] = Images(gm->RemoveItemList);
     s["held"] = Images(gm->PropRemoveItemList);
     auto* panel = engine.panels().Get<RemoveGamePanel>();
-    s["props"] = {{"canUseRemoveProp", gm->canUseRemoveProp},
-                  {"canUseRevocationProp", gm->canUseRevocationProp},
-                  {"canUseShuffleProp", gm->canUseShuffleProp},
-                  {"getProp", gm->GetProp},
-                  {"panelGetProp", panel ? panel->GetProp : false}};
+    nlohmann::json props = {{"getProp", gm->GetProp}, {"panelGetProp", panel ? panel->GetProp : false}};
+    nlohmann::json mayUse = nlohmann::json::object();
+    for (const PropRule& rule : PropRules()) {
+      props[std::string(rule.flag)] = gm->*rule.unused;
+      mayUse[std::string(rule.button)] = MayUseProp(rule, *gm, panel ? panel->GetProp : false);
+    }
+    props["mayUse"] = mayUse;
+    s["props"] = props;
     nlohmann::json boss = nlohmann::json::object();
     if (Node* b = gm->Boss.get()) {
       if (auto* unit = b->GetComponent<RemoveGamePet>()) {

@@ -10,8 +10,10 @@
 #include "app/GameApp.h"
 #include "app/Headless.h"
 #include "app/Replay.h"
+#include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/RaiseRequest.h"
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlWindow.h"
 
@@ -56,6 +58,9 @@ int RunWindowed(Engine& engine, const Options& options) {
   BootGame(engine);
   std::unique_ptr<Recorder> recorder;
   if (!options.record.empty()) recorder = std::make_unique<Recorder>(engine, options.record, engine.config().seed, options.ads);
+  // A second start on this folder asks this window to the front.
+  RaiseListener raise;
+  raise.Listen(engine.config().saveDir);
   std::unique_ptr<Bot> bot;
   if (options.bot) bot = std::make_unique<Bot>(engine, options.games, /*actionFrames=*/14, /*checkInvariants=*/false);
 
@@ -63,6 +68,7 @@ int RunWindowed(Engine& engine, const Options& options) {
   double pending = 0;
   while (window.Poll(engine.input()) && !engine.quitRequested()) {
     Input& in = engine.input();
+    if (raise.Pending()) window.Raise();
     if (in.GetKeyDown("f11") || (in.altHeld && in.GetKeyDown("return"))) {
       RememberGeometry(window, settings);
       window.ToggleFullscreen();
@@ -91,6 +97,8 @@ int RunWindowed(Engine& engine, const Options& options) {
     window.Present();
     if (bot && bot->done()) break;
   }
+  // The game in progress is kept after every move; a change made in this last frame is kept now.
+  if (RemoveGameManager::Exists()) RemoveGameManager::Instance()->KeepGame();
   RememberGeometry(window, settings);
   // Read again: the game wrote its own settings (the first-run hint) meanwhile.
   DesktopSettings latest = DesktopSettings::Load();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/EffectController.h"
+#include "data/GameLevels.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
@@ -36,7 +37,8 @@ void RemoveGamePet::Awake() {
 void RemoveGamePet::ApplyBossStats() {
   if (!PetItem) return;
   auto p = static_cast<float>(PetItem->PetLevel);
-  if (PetItem->Level == 1) MaxHp = Hp = 18 * p;
+  // A boss of its own hit points is full at every start; the saved boss's were set from the save.
+  if (GameLevels::Of(PetItem->Level).BossHp == BossHpSource::Fresh) MaxHp = Hp = 18 * p;
   Attack = 0.5f * p;
   AttackSpeed = 0.1f * p;
 }

@@ -23,6 +23,32 @@ PieceItemPtr BoardDeal::CreatePiece(Node* area, PieceType type, int32_t level, i
   return item;
 }
 
+namespace {
+constexpr std::string_view kDealNames[] = {"Level1", "Level2"};
+}
+
+std::span<const std::string_view> BoardDeal::DealNames() { return kDealNames; }
+
+bool BoardDeal::KnowsDeal(std::string_view deal) {
+  return std::find(std::begin(kDealNames), std::end(kDealNames), deal) != std::end(kDealNames);
+}
+
+bool BoardDeal::Deal(std::string_view deal) {
+  if (deal == "Level1") {
+    InitPicePos();
+    InitPiectImage();
+    return true;
+  }
+  if (deal == "Level2") {
+    InitLevel2Piece();
+    InitLevel_2_HardPiece();
+    InitLevel_2_PieceImage();
+    InitLevel_2_HardPieceImage();
+    return true;
+  }
+  return false;
+}
+
 void BoardDeal::InitPicePos() {
   for (int32_t x = -1; x <= 1; ++x) {
     for (int32_t y = -1; y <= 1; ++y) CreatePiece(MainArea, PieceType::Level_1, 1, x, y, 1);

@@ -7,6 +7,8 @@
 // pile, the hard stacks and their pictures).
 #pragma once
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/Node.h"
@@ -34,6 +36,12 @@ class BoardDeal {
   void InitLevel_2_HardPiece();
   void InitLevel_2_PieceImage();
   void InitLevel_2_HardPieceImage();
+  // The deals by name, as a level's record names them (GameLevelData::Deal): "Level1" runs the
+  // two level-1 steps, "Level2" the four level-2 steps, in the order above.
+  static std::span<const std::string_view> DealNames();
+  static bool KnowsDeal(std::string_view deal);
+  // Lays and deals the board `deal` names; false, with nothing laid, for a name it does not know.
+  bool Deal(std::string_view deal);
   // One piece: its record (appended to the board or stack list) and its node in `area`.
   PieceItemPtr CreatePiece(Node* area, PieceType type, int32_t level, int32_t x, int32_t y, int32_t z);
 

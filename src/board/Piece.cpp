@@ -41,22 +41,24 @@ void Piece::Start() {
   }
 }
 
-void Piece::InitPos() {
-  if (!PieceItem) return;
-  const float X = PieceDisX, Y = PieceDisY;
-  const auto& r = *PieceItem;
+std::optional<Vec2> Piece::PlaceOf(const tr::PieceItem& r, float X, float Y) {
   const float fx = static_cast<float>(r.x), fy = static_cast<float>(r.y);
-  Vec2& pos = node()->rect.anchoredPosition;
   switch (r.PieceType) {
     case PieceType::Level_1:
-      if (r.Level == 1) pos = r.z % 2 != 0 ? Vec2{X * 1.5f * fx, Y * 2 * fy} : Vec2{X * 1.5f * fx, Y * 2 * fy - 0.5f * Y};
-      break;
-    case PieceType::Level_2_Normal:
-      pos = r.z % 2 != 0 ? Vec2{X * fx, Y * fy} : Vec2{X * fx - 0.5f * X, Y * fy - 0.5f * Y};
-      break;
-    case PieceType::Level_2_LeftHard: pos = {static_cast<float>(7 * r.z) - 3 * X, 0}; break;
-    case PieceType::Level_2_RightHard: pos = {3 * X - static_cast<float>(7 * r.z), 0}; break;
+      if (r.Level != 1) return std::nullopt;
+      return r.z % 2 != 0 ? Vec2{X * 1.5f * fx, Y * 2 * fy} : Vec2{X * 1.5f * fx, Y * 2 * fy - 0.5f * Y};
+    case PieceType::Level_2_Normal: return r.z % 2 != 0 ? Vec2{X * fx, Y * fy} : Vec2{X * fx - 0.5f * X, Y * fy - 0.5f * Y};
+    case PieceType::Level_2_LeftHard: return Vec2{static_cast<float>(7 * r.z) - 3 * X, 0};
+    case PieceType::Level_2_RightHard: return Vec2{3 * X - static_cast<float>(7 * r.z), 0};
   }
+  return std::nullopt;
+}
+
+void Piece::InitPos() {
+  if (!PieceItem) return;
+  const auto& r = *PieceItem;
+  if (!KeepPlace)
+    if (auto place = PlaceOf(r, PieceDisX, PieceDisY)) node()->rect.anchoredPosition = *place;
   if (Piece_Image) Piece_Image->sprite = loader_.LoadSprite("resources://Game/RemoveGame/" + std::to_string(r.Image_Type));
 }
 

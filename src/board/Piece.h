@@ -2,6 +2,8 @@
 // picture, masks itself while a higher piece covers it (the board as the PlayField holds it), and
 // reports a tap to the game core through a message.
 #pragma once
+#include <optional>
+
 #include "platform/Component.h"
 #include "platform/Resources.h"
 #include "platform/UI.h"
@@ -25,6 +27,13 @@ class Piece : public Component {
   // Set when the piece goes with the whole board (the clean-up after a game or before level 2):
   // it then leaves without its sparkle, which would play over the next board.
   bool Swept = false;
+  // Set by whoever puts a piece straight into the slot bar or the holding row (a resumed game):
+  // its first frame then shows the picture but keeps the node where it was put.
+  bool KeepPlace = false;
+
+  // Where a piece of this record lies in its area (the board or the hard stacks), by its type;
+  // none for a type without a place of its own (a level-1 piece of another level).
+  static std::optional<Vec2> PlaceOf(const tr::PieceItem& record, float pitchX = 77, float pitchY = 77.5f);
 
   void Awake() override;
   void Start() override;

@@ -108,27 +108,50 @@ void Burst(Node* area, Vec2 at, const std::string& picture, int combo) {
     if (Node* n = ringRef.get()) n->Destroy();
   });
 
-  if (combo > 1)
+  // One combo count at a time: the next replaces the one still rising ("x3" over "x4" read as neither).
+  static NodeRef lastCombo;
+  if (combo > 1) {
+    if (Node* old = lastCombo.get(); old && !old->IsDestroyPending()) old->Destroy();
     if (Node* label = RisingText::Spawn(area, at + Vec2{0, 64}, "Combo x" + std::to_string(combo), 46,
                                         Color{1, 0.86f, 0.3f, 1}, Color{0.45f, 0.16f, 0.05f, 1})) {
+      lastCombo = label;
       auto* rising = label->GetComponent<RisingText>();
       rising->life = 1.0f;
       rising->rise = 70;
     }
+  }
   SoundEffects::Play("pop");
 }
 }  // namespace
 
-void Pick(Node* tile, float flightSeconds) {
+float ScaleIn(const Node* tile, const Node* newParent) {
+  if (!tile || !newParent) return 1;
+  const float there = WorldScale(newParent) * tile->rect.localScale.x;
+  return there > 1e-4f ? WorldScale(tile) / there : 1;
+}
+
+void Settle(Node* tile, float fromScale, float seconds) {
+  if (!tile || std::fabs(fromScale - 1) < 1e-3f) return;
+  NodeRef ref(tile);
+  DOCustom(tile, seconds, [ref, fromScale](float t) {
+    if (Node* n = ref.get()) {
+      const float s = fromScale + (1 - fromScale) * Evaluate(Ease::InOutQuad, t);
+      n->rect.localScale = {s, s, 1};
+    }
+  })->SetEase(Ease::Linear);
+}
+
+void Pick(Node* tile, float flightSeconds, float fromScale) {
   if (!tile) return;
   // Lifted, not pushed in: no pressed shade on a tile that rises.
   if (auto* b = tile->GetComponent<Button>()) b->pressedFrame = 0;
   NodeRef ref(tile);
-  DOCustom(tile, flightSeconds, [ref](float t) {
+  DOCustom(tile, flightSeconds, [ref, fromScale](float t) {
     Node* n = ref.get();
     if (!n) return;
     const float lift = t < kRise ? Evaluate(Ease::OutQuad, t / kRise) : 1 - Evaluate(Ease::InOutQuad, (t - kRise) / (1 - kRise));
-    const float s = 1 + kLift * lift;
+    const float base = fromScale + (1 - fromScale) * Evaluate(Ease::InOutQuad, t);
+    const float s = base * (1 + kLift * lift);
     n->rect.localScale = {s, s, 1};
   })->SetEase(Ease::Linear)->OnComplete([ref] { Bounce(ref.get()); });
 }

@@ -18,8 +18,16 @@ constexpr double kComboSeconds = 3.0;
 constexpr float kGatherSeconds = 0.14f;
 
 // A tile just picked: it swells at once (lifted off the board), settles back to its size over
-// the flight of `flightSeconds`, and bounces when it lands.
-void Pick(Node* tile, float flightSeconds);
+// the flight of `flightSeconds`, and bounces when it lands. `fromScale` is the size it had on
+// screen before it moved to its new parent, as a share of the size it has there (the board may be
+// drawn larger than the tray): it starts at that size and ends at its own.
+void Pick(Node* tile, float flightSeconds, float fromScale = 1);
+// A tile moved to `newParent` (not yet moved): its size on screen as a share of the size it will
+// have there.
+float ScaleIn(const Node* tile, const Node* newParent);
+// A tile just moved to a parent drawn at another scale: it starts at `fromScale` (ScaleIn before
+// the move) and grows or shrinks to its own size over `seconds`.
+void Settle(Node* tile, float fromScale, float seconds);
 // A tap on a covered tile: a short wiggle and the soft "blocked" sound.
 void Blocked(Node* tile);
 // A completed triple, in the moment its tiles vanish: copies of them gather where they stand

@@ -1,7 +1,9 @@
 #include "core/RemoveGameManager.h"
 
 #include "board/Piece.h"
+#include "core/PropTable.h"
 #include "data/DataManager.h"
+#include "data/GameLevels.h"
 #include "data/GameData.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -30,7 +32,7 @@ void RemoveGameManager::Awake() {
   GetProp = false;
   Level = 20;
   PetLvMax = 1;
-  canUseRemoveProp = canUseRevocationProp = canUseShuffleProp = true;
+  for (const PropRule& rule : PropRules()) this->*rule.unused = true;
   auto& bus = Engine::Current().bus();
   bus.Subscribe<RemoveGameMovePieceItem>(node(), [this](const RemoveGameMovePieceItem& m) { MovePieceItem(m.PieceItem, m.Go.get()); });
   bus.Subscribe<RemoveGameUseProp>(node(), [this](const RemoveGameUseProp& m) { UseProp(m.RemoveGameProp); });
@@ -48,6 +50,7 @@ void RemoveGameManager::Update(float) {
     PassLevel = false;
     battleRoutine_ = StartRoutine(node(), StartBattle());
   }
+  KeepGameSoon();
 }
 
 void RemoveGameManager::InitStartGame(int level) {
@@ -56,17 +59,25 @@ void RemoveGameManager::InitStartGame(int level) {
   level2Routine_.Stop();
   battleDecided_ = false;
   trayFilled_ = false;
+  battleWithoutPets_ = false;
   picks_.clear();
   ++Round;
   boardCleared_ = false;
   removedInTriples_.clear();
+  pendingSummons_.clear();
+  battleStart_.reset();
   RemoveGamePetState = tr::RemoveGamePetState::Common;
   GameLevel = level;
   GetProp = false;
-  if (level == 1) canUseRemoveProp = canUseRevocationProp = canUseShuffleProp = true;
+  if (GameLevels::StartsGame(level)) {
+    for (const PropRule& rule : PropRules()) this->*rule.unused = true;
+    earnedThisGame_ = false;
+  }
+  GameChanged();  // kept once the board is dealt, at the end of this frame's updates
 }
 
 void RemoveGameManager::ReStartGame(int) {
+  DropKeptGame();  // first: a start cut short here leaves no game that counted no attempt
   if (auto* data = DataManager().GetData<GameData>()) data->ChangeChallengeNum();
   ClearData();
   Engine::Current().bus().Send(RemoveGameStartGame{1});
@@ -95,6 +106,7 @@ void RemoveGameManager::ClearData() {
   PetObjList.clear();
   clearArea(BattleArea);
   PetLvMax = 1;
+  pendingSummons_.clear();  // their flights went with the tray
   picks_.clear();
   boardCleared_ = true;
 }

@@ -5,7 +5,8 @@
 //
 // Source files by concern: RemoveGameManager.cpp (life, game start, restart, clean-up, debug
 // key), RemoveGameManagerSlots.cpp (pick, triples, end test), RemoveGameManagerProps.cpp,
-// RemoveGameManagerPets.cpp (summon, merge), RemoveGameManagerBattle.cpp (battle flow).
+// RemoveGameManagerPets.cpp (summon, merge), RemoveGameManagerBattle.cpp (battle flow),
+// RemoveGameManagerKeep.cpp (the game in progress: when it is kept, and how it comes back).
 //
 // The records and nodes that the board and the battle read (the board lists, the pets, the boss,
 // the effect area) are its PlayField part, in the vocabulary layer below; the manager sits above
@@ -13,8 +14,10 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
+#include "core/GameInProgress.h"
 #include "platform/Component.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
@@ -43,7 +46,7 @@ class RemoveGameManager : public Component, public PlayField {
   std::vector<NodeRef> RemoveObjList;
   std::vector<PieceItemPtr> PropRemoveItemList;
   std::vector<NodeRef> PropRemoveObjList;
-  int32_t GameLevel = 0;
+  int32_t GameLevel = 0;  // 1, 2, ...: the record of GameLevels in play
   bool canUseRemoveProp = false;
   bool canUseRevocationProp = false;
   bool canUseShuffleProp = false;
@@ -68,10 +71,19 @@ class RemoveGameManager : public Component, public PlayField {
   void GameOverHandle();
   void ReStartGame(int level);
   void ClearData();
+  // Runs the row of the prop (core/PropTable.h) without asking whether it may be used: the
+  // sender asked MayUseProp first. A value that names no prop does nothing.
   void UseProp(RemoveGameProp removeGameProp);
+  // The props' actions, run through their rows: up to three slot-bar pieces into the holding
+  // row; the latest pick still in the bar back where it lay; the pictures re-dealt.
+  void MoveToHoldingRow();
+  void Undo();
+  void Shuffle();
   void GetPropHandle();
   void CreatPet(PieceItemPtr pieceItem);
   Routine StartBattle();
+  // The change to the next level after a boss whose level leads on (GameLevels): level 2 in the
+  // rules' two levels, whence the name; half a second, the board cleared, the next level started.
   Routine EnterLevel2();
   void PetDie(Node* pet, PieceItemPtr pieceItem, bool isBoss);
   void GameOver(bool isWin);
@@ -88,8 +100,12 @@ class RemoveGameManager : public Component, public PlayField {
   bool battleDecided() const { return battleDecided_; }
   // The puzzle of the level under way ended with a full tray; false again at every game start.
   bool trayFilled() const { return trayFilled_; }
-  // Why a battle lost now is lost.
-  LossReason lossReason() const { return trayFilled_ ? LossReason::TrayFull : LossReason::PetsFell; }
+  // The battle under way began without a pet (it was lost at once, nothing fought).
+  bool battleWithoutPets() const { return battleWithoutPets_; }
+  // Why a battle lost now is lost: a full tray says it first, then a battle that had no pet.
+  LossReason lossReason() const {
+    return trayFilled_ ? LossReason::TrayFull : battleWithoutPets_ ? LossReason::NoPets : LossReason::PetsFell;
+  }
 
   // Bookkeeping for the debug checks: which game start dealt the board, whether ClearData has
   // dropped it since, and the records that left in triples.
@@ -97,15 +113,44 @@ class RemoveGameManager : public Component, public PlayField {
   bool boardCleared() const { return boardCleared_; }
   const std::vector<PieceItemPtr>& removedInTriples() const { return removedInTriples_; }
 
+  // --- the game in progress (GameInProgress.h), kept beside the save after every change of the
+  // rules' state during a puzzle, and once as each battle begins; dropped when the game ends or
+  // is restarted.
+  // The field as it stands (a battle's own: as the battle found it).
+  GameInProgress Snapshot() const;
+  // Rebuilds a kept game in the game screen's areas (they must be empty, the boss already set
+  // up): tiles, tray, holding row, pets, props and the random source's state; triples that were
+  // still landing summon their pets now, and a game kept in its battle starts that battle again.
+  void Restore(const GameInProgress& game);
+  // Writes the kept game now if it changed since it was last written. The manager does so itself
+  // at the end of the frame of a change (or, after a write less than kKeepInterval ago, at the
+  // end of that interval); the front ends call it as the page is hidden or the window closes.
+  void KeepGame();
+  // The game is over (or given up): nothing is kept any more.
+  void DropKeptGame();
+  // The props were earned in this game (the game screen's flag: kept into level 2).
+  bool propsEarnedThisGame() const { return earnedThisGame_; }
+
  private:
   void RemoveFromBoardList(const PieceItemPtr& item);
   TweenHandle MoveToSlot(Node* go, size_t index);
-  void Undo();
-  void Shuffle();
+
+  void GameChanged() { keepDirty_ = true; }
+  void KeepGameSoon();
+  static constexpr double kKeepInterval = 0.2;  // seconds of game time between two writes at least
+  GameInProgress::Tile TileOf(const PieceItem& record) const;
+  PieceItemPtr RecordOf(const GameInProgress::Tile& tile, bool canOnClick) const;
+  Node* MakeTileNode(Node* area, const PieceItemPtr& record, std::optional<Vec2> place);
 
   ResLoader loader_;
+  bool keepDirty_ = false;
+  double keptAt_ = -1e9;  // game time of the last write
+  bool earnedThisGame_ = false;
+  std::optional<GameInProgress> battleStart_;  // the field as the battle under way found it
+  std::vector<PieceItemPtr> pendingSummons_;   // triples on their way: their pets are still to come
   bool battleDecided_ = false;
   bool trayFilled_ = false;
+  bool battleWithoutPets_ = false;
   RoutineHandle battleRoutine_;
   bool boardCleared_ = false;
   std::vector<PieceItemPtr> removedInTriples_;

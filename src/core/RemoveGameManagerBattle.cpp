@@ -6,6 +6,7 @@
 #include "core/RemoveGameManager.h"
 #include "data/DataManager.h"
 #include "data/GameData.h"
+#include "data/GameLevels.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "sound/SoundEffects.h"
@@ -42,14 +43,21 @@ Routine RemoveGameManager::StartBattle() {
   RemoveGamePetState = tr::RemoveGamePetState::Battle;
   bossDie = false;
   battleDecided_ = false;
+  battleWithoutPets_ = PetItemList.empty();
   auto& bus = Engine::Current().bus();
   if (PetItemList.empty()) {
+    DropKeptGame();  // decided at once: nothing to come back to
     battleDecided_ = true;
     bus.Send(RemoveGameOverAttack{});
     if (ShowOutcome) ShowOutcome(false, 0);
     ClearData();
     co_return;
   }
+  // Kept as the battle finds the field (before the level-up bonus below): a game closed during
+  // its battle comes back to this moment.
+  battleStart_.reset();
+  battleStart_ = Snapshot();
+  GameChanged();
   if (PassLevel)
     if (Node* area = MainArea.get())
       if (Node* fx = loader_.Instantiate("resources://Effect/LvUPEffect", area)) fx->SetWorldPosition(area->WorldPosition());
@@ -76,7 +84,7 @@ void RemoveGameManager::PetDie(Node* pet, PieceItemPtr pieceItem, bool isBoss) {
   if (bossDie || battleDecided_) return;
   battleDecided_ = true;
   bus.Send(RemoveGameOverAttack{});
-  if (GameLevel == 1) {
+  if (GameLevels::LeadsOn(GameLevel)) {
     level2Routine_ = StartRoutine(node(), EnterLevel2());
   } else {
     GameOver(true);
@@ -88,14 +96,18 @@ void RemoveGameManager::PetDie(Node* pet, PieceItemPtr pieceItem, bool isBoss) {
 Routine RemoveGameManager::EnterLevel2() {
   co_await WaitSeconds{0.5f};
   ClearData();
-  Engine::Current().bus().Send(RemoveGameStartGame{2});
+  Engine::Current().bus().Send(RemoveGameStartGame{GameLevel + 1});
 }
 
 void RemoveGameManager::GameOver(bool isWin) {
+  // Dropped before the outcome is saved: a stop in between must not bring the battle back to be
+  // counted twice.
+  DropKeptGame();
   RemoveGamePetState = tr::RemoveGamePetState::GameOver;
   GameData* data = DataManager().GetData<GameData>();
-  SoundEffects::Play(isWin ? "win" : "lose");
+  // A lost game's sting comes with the game-over screen's entrance, which may wait a moment.
   if (isWin) {
+    SoundEffects::Play("win");
     if (ShowOutcome) ShowOutcome(true, 0);
     if (data) data->PassBarrier();
     return;

@@ -1,47 +1,51 @@
-// The three props: remove (up to three slot-bar pieces into the holding row), undo (the latest
+// The props' actions: remove (up to three slot-bar pieces into the holding row), undo (the latest
 // pick that still stands in the bar goes back where it lay) and shuffle (re-deal the pictures of
-// the board and of the hard stacks, each among itself).
+// the board and of the hard stacks, each among itself). Their rules are the rows of PropTable.
 #include <algorithm>
 
 #include "board/Piece.h"
+#include "board/TileFeel.h"
+#include "core/PropTable.h"
 #include "core/RemoveGameManager.h"
 #include "platform/Engine.h"
 
 namespace tr {
 
-void RemoveGameManager::GetPropHandle() { GetProp = true; }
+void RemoveGameManager::GetPropHandle() {
+  GetProp = true;
+  earnedThisGame_ = true;
+  GameChanged();
+}
 
 void RemoveGameManager::UseProp(RemoveGameProp prop) {
-  switch (prop) {
-    case RemoveGameProp::RemoveProp: {
-      canUseRemoveProp = false;
-      size_t n = std::min<size_t>(3, RemoveItemList.size());
-      for (size_t j = 0; j < n; ++j) {
-        PieceItemPtr item = RemoveItemList.front();
-        PropRemoveItemList.push_back(item);
-        item->CanOnClick = true;
-        RemoveItemList.erase(RemoveItemList.begin());
-        PropRemoveObjList.push_back(RemoveObjList.front());
-        RemoveObjList.erase(RemoveObjList.begin());
-        if (Node* go = PropRemoveObjList[j].get()) {
-          // A piece still flying to the bar stops there: its flight would pull it back a frame.
-          Engine::Current().tweens().KillAll(go);
-          if (Node* area = PropRemoveArea.get()) go->SetParent(area, true);
-          DOAnchorPos(go, HoldingPosition(j), PieceMoveTime);
-        }
+  const PropRule* rule = FindPropRule(prop);
+  if (!rule) return;
+  GameChanged();
+  this->*rule->unused = false;
+  (this->*rule->action)();
+}
+
+void RemoveGameManager::MoveToHoldingRow() {
+  size_t n = std::min<size_t>(3, RemoveItemList.size());
+  for (size_t j = 0; j < n; ++j) {
+    PieceItemPtr item = RemoveItemList.front();
+    PropRemoveItemList.push_back(item);
+    item->CanOnClick = true;
+    RemoveItemList.erase(RemoveItemList.begin());
+    PropRemoveObjList.push_back(RemoveObjList.front());
+    RemoveObjList.erase(RemoveObjList.begin());
+    if (Node* go = PropRemoveObjList[j].get()) {
+      // A piece still flying to the bar stops there: its flight would pull it back a frame.
+      Engine::Current().tweens().KillAll(go);
+      if (Node* area = PropRemoveArea.get()) {
+        const float fromScale = TileFeel::ScaleIn(go, area);
+        go->SetParent(area, true);
+        TileFeel::Settle(go, fromScale, PieceMoveTime);
       }
-      for (size_t k = 0; k < RemoveObjList.size(); ++k) MoveToSlot(RemoveObjList[k].get(), k);
-      break;
+      DOAnchorPos(go, HoldingPosition(j), PieceMoveTime);
     }
-    case RemoveGameProp::RevocationProp:
-      canUseRevocationProp = false;
-      Undo();
-      break;
-    case RemoveGameProp::ShuffleProp:
-      canUseShuffleProp = false;
-      Shuffle();
-      break;
   }
+  for (size_t k = 0; k < RemoveObjList.size(); ++k) MoveToSlot(RemoveObjList[k].get(), k);
 }
 
 void RemoveGameManager::Shuffle() {
@@ -74,7 +78,9 @@ void RemoveGameManager::Undo() {
     Node* home = pick.parent.get();
     if (Node* n = go.get(); n && home) {
       Engine::Current().tweens().KillAll(n);
+      const float fromScale = TileFeel::ScaleIn(n, home);  // the board may be drawn larger than the tray
       n->SetParent(home, true);
+      TileFeel::Settle(n, fromScale, PieceMoveTime);
       if (!pick.fromHolding) {
         // Back among its layer, so it draws under the pieces that lie above it.
         for (size_t i = 0; i < home->ChildCount(); ++i) {

@@ -39,6 +39,7 @@ void RemoveGameManager::MovePieceItem(PieceItemPtr pieceItem, Node* go) {
       break;
     }
   auto& bus = Engine::Current().bus();
+  const float fromScale = TileFeel::ScaleIn(go, area);  // the board may be drawn larger than the tray
   if (found) {
     size_t index = found;
     RemoveItemList.insert(RemoveItemList.begin() + static_cast<long>(index), pieceItem);
@@ -61,7 +62,8 @@ void RemoveGameManager::MovePieceItem(PieceItemPtr pieceItem, Node* go) {
     RemovePieceItem(pieceItem);
     bus.Send(RemoveGameRefreshPieceItem{});
   }
-  TileFeel::Pick(go, PieceMoveTime);
+  TileFeel::Pick(go, PieceMoveTime, fromScale);
+  GameChanged();
 }
 
 void RemoveGameManager::RemovePieceItem(PieceItemPtr pieceItem) {
@@ -81,17 +83,21 @@ void RemoveGameManager::RemovePieceItem(PieceItemPtr pieceItem) {
     }
     // The triple leaves the lists now; its pieces stay visible until the picked one lands.
     size_t first = indexes.front();
-    if (Tweener)
+    if (Tweener) {
+      pendingSummons_.push_back(pieceItem);
       Tweener->OnComplete([this, pieceItem, nodes, first] {
         Land();
         SoundEffects::Play("triple");
         TileFeel::Triple(EffectArea.get(), nodes);
+        std::erase(pendingSummons_, pieceItem);
         CreatPet(pieceItem);
+        GameChanged();
         for (auto& n : nodes)
           if (Node* p = n.get()) p->Destroy();
         if (first + 1 <= RemoveObjList.size())
           for (size_t k = first; k < RemoveObjList.size(); ++k) MoveToSlot(RemoveObjList[k].get(), k);
       });
+    }
   }
   GameOverHandle();
 }

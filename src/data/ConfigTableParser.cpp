@@ -101,6 +101,15 @@ class RecordReader {
   bool ok_ = true;
 };
 
+void Read(RecordReader& r, GameLevelData& d) {
+  r.Int("Level", d.Level);
+  r.Str("Deal", d.Deal);
+  r.Str("Boss", d.Boss);
+  r.Int("BossLevel", d.BossLevel);
+  r.Enum("BossHp", d.BossHp);
+  r.Enum("Win", d.Win);
+}
+
 void Read(RecordReader& r, LevelData& d) {
   r.Int("ID", d.ID);
   r.Int("Chapter", d.Chapter);
@@ -220,6 +229,10 @@ std::optional<std::vector<SummonData>> ParseSummonConfig(std::string_view text, 
 }
 std::optional<std::vector<PropData>> ParsePropConfig(std::string_view text, std::string* error) {
   return ParseTable<PropData>(text, error);
+}
+
+std::optional<std::vector<GameLevelData>> ParseGameLevels(std::string_view text, std::string* error) {
+  return ParseTable<GameLevelData>(text, error);
 }
 
 }  // namespace tr

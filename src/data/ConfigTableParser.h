@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/ConfigRecords.h"
+#include "data/GameLevels.h"
 
 namespace tr {
 
@@ -24,5 +25,7 @@ std::optional<std::vector<Enemy_AttributeData>> ParseEnemy_AttributeConfig(std::
 std::optional<std::vector<SkillData>> ParseSkillConfig(std::string_view text, std::string* error);
 std::optional<std::vector<SummonData>> ParseSummonConfig(std::string_view text, std::string* error);
 std::optional<std::vector<PropData>> ParsePropConfig(std::string_view text, std::string* error);
+// The records of the levels table, field by field; GameLevels::Parse also checks their order.
+std::optional<std::vector<GameLevelData>> ParseGameLevels(std::string_view text, std::string* error);
 
 }  // namespace tr

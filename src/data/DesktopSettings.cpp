@@ -12,15 +12,18 @@ constexpr const char* kKey = "Settings";
 }
 
 DesktopSettings DesktopSettings::Load() {
-  DesktopSettings s;
   auto loaded = Engine::Current().saves().Load(kKey);
-  if (loaded.status != SaveStore::Status::Ok || !loaded.value.is_object()) {
-    if (loaded.status == SaveStore::Status::Corrupt) Log::Warning("settings file " + loaded.error + "; using the defaults");
-    return s;
-  }
-  const auto& j = loaded.value;
+  if (loaded.status == SaveStore::Status::Corrupt) Log::Warning("settings file " + loaded.error + "; using the defaults");
+  return loaded.status == SaveStore::Status::Ok ? FromJson(loaded.value) : DesktopSettings{};
+}
+
+DesktopSettings DesktopSettings::FromJson(const nlohmann::json& j) {
+  DesktopSettings s;
+  if (!j.is_object()) return s;
   auto integer = [&](const char* key) -> std::optional<int> {
     if (!j.contains(key) || !j[key].is_number_integer()) return std::nullopt;
+    // Unsigned above 2^63 reads as negative through long long: take it apart first.
+    if (j[key].is_number_unsigned() && j[key].get<uint64_t>() > 100000) return std::nullopt;
     long long v = j[key].get<long long>();
     if (v < -100000 || v > 100000) return std::nullopt;
     return static_cast<int>(v);
@@ -40,12 +43,14 @@ DesktopSettings DesktopSettings::Load() {
   return s;
 }
 
-void DesktopSettings::Save() const {
+nlohmann::json DesktopSettings::ToJson() const {
   nlohmann::json j = {{"width", width},         {"height", height},       {"frameLeft", frameLeft}, {"frameTop", frameTop},
                       {"fullscreen", fullscreen}, {"hintShown", hintShown}, {"soundEffects", soundEffects}};
   if (x) j["x"] = *x;
   if (y) j["y"] = *y;
-  Engine::Current().saves().Save(kKey, j);
+  return j;
 }
+
+void DesktopSettings::Save() const { Engine::Current().saves().Save(kKey, ToJson()); }
 
 }  // namespace tr

@@ -3,6 +3,7 @@
 // sound-effects switch. Kept beside the save as its own record ("Settings"), so a
 // broken settings file never touches the progress.
 #pragma once
+#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace tr {
@@ -17,6 +18,11 @@ struct DesktopSettings {
 
   static DesktopSettings Load();  // defaults when missing or unreadable
   void Save() const;
+  // The record's fields; what is missing, of the wrong kind or out of range keeps its default
+  // (a coordinate beyond 100000 either way is dropped, sizes and frames are clamped).
+  static DesktopSettings FromJson(const nlohmann::json& j);
+  nlohmann::json ToJson() const;
+  bool operator==(const DesktopSettings&) const = default;
 };
 
 }  // namespace tr

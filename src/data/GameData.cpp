@@ -70,6 +70,11 @@ void GameData::BossCurrentHp(float hp) {
     Log::Error("GameData: BossCurrentHp ignored a non-finite amount " + std::to_string(hp));
     return;
   }
+  if (hp < 0) {
+    // A loss wears the boss down, never builds it up.
+    Log::Error("GameData: BossCurrentHp ignored a negative amount " + std::to_string(hp));
+    hp = 0;
+  }
   LocalData.BossHp = std::max(LocalData.BossHp - hp, kMinBossHp);
   Save();
 }

@@ -22,7 +22,8 @@ class GameData : public Model {
   void ChangeChallengeNum();
   // Takes hp off the saved boss hit points, down to 1 at the least (a record that holds less
   // loads as 1). A non-finite hp is refused with a log line: stored, it would make the save
-  // unreadable at the next start.
+  // unreadable at the next start. A negative hp takes nothing off (and says so): the boss
+  // never gains hit points from a loss.
   void BossCurrentHp(float hp);
   // Frees the current princess and moves on to the next; the next boss has 550 + 25 * number.
   void PassBarrier();

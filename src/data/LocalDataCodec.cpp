@@ -8,6 +8,10 @@ namespace {
 
 using nlohmann::json;
 
+// Far above the strongest boss the game makes (650) and far below where float arithmetic would
+// lose the tenths a loss takes off.
+constexpr double kMaxBossHp = 1e6;
+
 bool Fail(std::string* error, std::string what) {
   if (error) *error = std::move(what);
   return false;
@@ -58,9 +62,10 @@ bool ReadCount(const json& v, const std::string& where, int32_t& out, std::strin
 
 bool ReadHp(const json& v, const std::string& where, float& out, std::string* error) {
   if (!v.is_number()) return Fail(error, where + " is not a number");
-  const float f = static_cast<float>(v.get<double>());
-  if (!std::isfinite(f)) return Fail(error, where + " is not a finite number");
-  out = f;
+  const double d = v.get<double>();
+  if (!std::isfinite(static_cast<float>(d))) return Fail(error, where + " is not a finite number");
+  if (std::fabs(d) > kMaxBossHp) return Fail(error, where + " is " + v.dump() + ", far beyond any boss");
+  out = static_cast<float>(d);
   return true;
 }
 
@@ -107,6 +112,16 @@ std::optional<LocalData> DecodeLocalData(const json& value, std::string* error) 
     if (!ReadHp(*it, "field 'BossMaxHp'", d.BossMaxHp, error)) return std::nullopt;
   if (auto it = value.find("IsOpenMusic"); it != value.end())
     if (!ReadBool(*it, "field 'IsOpenMusic'", d.IsOpenMusic, error)) return std::nullopt;
+  // A boss with no full strength, or with more hit points than its full strength, is no boss any
+  // game made: a loss would take a negative amount off and the boss would grow.
+  if (!(d.BossMaxHp > 0)) {
+    Fail(error, "field 'BossMaxHp' is " + json(d.BossMaxHp).dump() + ", not above 0");
+    return std::nullopt;
+  }
+  if (d.BossHp > d.BossMaxHp) {
+    Fail(error, "field 'BossHp' " + json(d.BossHp).dump() + " is above 'BossMaxHp' " + json(d.BossMaxHp).dump());
+    return std::nullopt;
+  }
   return d;
 }
 

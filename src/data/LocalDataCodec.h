@@ -13,8 +13,9 @@
 //   - keys the record does not know are ignored;
 //   - everything else that is not what the game can use rejects the whole record: not an
 //     object, a key that is not "0".."4", a CurrentPrinvess outside 0..4, hit points that are not
-//     a number or not finite as a float (1e39 included), a non-bool where a bool belongs, an
-//     attempt count that is not a whole number in 0..2^31-1 (7.0 is the whole number 7).
+//     a number, not finite as a float (1e39 included) or beyond a million either way (1e30), a
+//     `BossMaxHp` of 0 or less, a `BossHp` above `BossMaxHp`, a non-bool where a bool belongs,
+//     an attempt count that is not a whole number in 0..2^31-1 (7.0 is the whole number 7).
 // A rejected record is never partly used: the caller keeps the file aside and starts fresh.
 #pragma once
 #include <nlohmann/json.hpp>

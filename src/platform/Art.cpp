@@ -39,9 +39,16 @@ bool ArtManifest::Load(const std::filesystem::path& file) {
       e.gradient = true;
     }
     if (v.contains("border")) e.border = ParseColor(v["border"]);
-    if (v.contains("radius") && v["radius"].is_number()) e.radius = v["radius"].get<float>();
-    if (v.contains("borderWidth") && v["borderWidth"].is_number()) e.borderWidth = v["borderWidth"].get<float>();
-    if (v.contains("softness") && v["softness"].is_number()) e.softness = v["softness"].get<float>();
+    // Lengths in canvas units; anything else (negative, 1e300, far past the canvas) keeps 0.
+    auto length = [&entry = v](const char* key, float& out) {
+      const nlohmann::json& v = entry;
+      if (!v.contains(key) || !v[key].is_number()) return;
+      const double d = v[key].get<double>();
+      if (d >= 0 && d <= kMaxArtLength) out = static_cast<float>(d);
+    };
+    length("radius", e.radius);
+    length("borderWidth", e.borderWidth);
+    length("softness", e.softness);
     if (v.contains("radial") && v["radial"].is_boolean()) e.radial = v["radial"].get<bool>();
     if (v.contains("label") && v["label"].is_string()) e.label = v["label"].get<std::string>();
     if (v.contains("fallback")) e.fallback = ParseColor(v["fallback"]);

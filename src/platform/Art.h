@@ -24,6 +24,9 @@
 
 namespace tr {
 
+// The longest `radius`, `borderWidth` or `softness` the manifest may give (the canvas is 1280 tall).
+constexpr float kMaxArtLength = 2048;
+
 struct ArtEntry {
   std::string glyph;  // empty for shapes
   std::string shape;

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "platform/Component.h"
+#include "platform/StopSignal.h"
 #include "platform/UI.h"
 
 namespace tr {
@@ -48,6 +49,8 @@ Engine& Engine::Current() {
 
 Engine* Engine::TryCurrent() { return gCurrent; }
 
+bool Engine::quitRequested() const { return quit_ || StopSignalCaught() != 0; }
+
 void Engine::SetAudioDevice(AudioDevice* device) {
   audio_ = device;
   music_.SetDevice(device);
@@ -56,22 +59,31 @@ void Engine::SetAudioDevice(AudioDevice* device) {
 void Engine::SetPaused(bool paused) {
   if (paused_ == paused) return;
   paused_ = paused;
-  if (audio_) audio_->SetPaused(paused_ || holding_);
+  if (audio_) audio_->SetPaused(paused_ || (holding_ && holdSilences_));
 }
 
-void Engine::HoldAllBut(Node* awake) {
+void Engine::HoldAllBut(Node* awake, bool silence) {
   const bool hold = awake != nullptr;
   awake_ = awake;
-  if (holding_ == hold) return;
+  const bool wasSilent = holding_ && holdSilences_;
   holding_ = hold;
-  if (audio_) audio_->SetPaused(paused_ || holding_);
+  holdSilences_ = silence;
+  if (audio_ && wasSilent != (holding_ && holdSilences_)) audio_->SetPaused(paused_ || (holding_ && holdSilences_));
+}
+
+void Engine::KeepAwake(Node* n) {
+  std::erase_if(keptAwake_, [](const NodeRef& r) { return !r; });
+  if (n) keptAwake_.emplace_back(n);
 }
 
 bool Engine::Held(const Node* n) const {
   if (!holding_) return false;
   const Node* awake = awake_.get();
-  for (const Node* p = n; p; p = p->parent())
+  for (const Node* p = n; p; p = p->parent()) {
     if (p == awake) return false;
+    for (const NodeRef& kept : keptAwake_)
+      if (kept.get() == p) return false;
+  }
   return true;
 }
 

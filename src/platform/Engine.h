@@ -79,8 +79,12 @@ class Engine {
   // outside it, components neither start nor update, routines wait (their waits grow with the
   // held time), tweens stand, taps reach nothing and the sound device is paused, as if the game
   // were paused; the overlay runs on. Null releases the hold and the game goes on where it stood.
-  void HoldAllBut(Node* awake);
+  // With `silence` false the sound plays on (a pause dialog whose switches answer aloud).
+  void HoldAllBut(Node* awake, bool silence = true);
   bool holding() const { return holding_; }
+  // No hold ever reaches this node's subtree: what keeps its own time apart from the game (the
+  // ad network's timers run on under the video that holds the game). For the node's life.
+  void KeepAwake(Node* n);
   // True while a hold keeps `n` still (it lies outside the awake subtree).
   bool Held(const Node* n) const;
 
@@ -89,7 +93,8 @@ class Engine {
   bool inFrame() const { return inFrame_; }
 
   void RequestQuit() { quit_ = true; }
-  bool quitRequested() const { return quit_; }
+  // Asked for by the game, or by a stop signal (StopSignal.h).
+  bool quitRequested() const;
 
   // Internal: component bookkeeping and destruction marks.
   void TrackComponent(Component* c);
@@ -126,7 +131,9 @@ class Engine {
   uint64_t frame_ = 0;
   bool paused_ = false;
   bool holding_ = false;
+  bool holdSilences_ = true;
   NodeRef awake_;
+  std::vector<NodeRef> keptAwake_;
   bool quit_ = false;
   bool inFrame_ = false;
 };

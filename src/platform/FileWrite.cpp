@@ -1,6 +1,7 @@
 #include "platform/FileWrite.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,11 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+bool RemoveIfPlainFile(const std::filesystem::path& file) {
+  struct stat st;
+  return ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(file.c_str()) == 0;
+}
+
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view data, std::string* error) {
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -34,7 +40,10 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view data, st
     ok = false;
     e = errno;
   }
-  if (!ok) *error = "writing " + file.string() + " failed (" + std::strerror(e) + ")";
+  if (!ok) {
+    *error = "writing " + file.string() + " failed (" + std::strerror(e) + ")";
+    RemoveIfPlainFile(file);  // half a file would pass for a whole one; a device stays
+  }
   return ok;
 }
 

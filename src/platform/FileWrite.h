@@ -12,7 +12,10 @@ namespace tr {
 bool WriteAll(int fd, std::string_view data);
 
 // Creates or truncates `file` and writes `data`. False, with *error naming the file and the
-// cause, when any step failed.
+// cause, when any step failed; the part written is then removed (a plain file only: writing to
+// a device such as /dev/full leaves the device).
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view data, std::string* error);
+// Removes `file` when it is a plain file (not a link, a device or a folder); true when removed.
+bool RemoveIfPlainFile(const std::filesystem::path& file);
 
 }  // namespace tr

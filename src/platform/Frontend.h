@@ -15,6 +15,11 @@ class Renderer {
   // Draws the tree under `root` (the 720 x 1280 canvas).
   virtual void Render(Node* root) = 0;
   virtual bool SavePng(const std::filesystem::path& file) = 0;
+  // Makes ready what drawing `node`'s own picture and text (not its children's) where it stands
+  // in its tree would need, without drawing: pictures painted into the atlas, the text made. The
+  // tree need not be on the canvas; its root stands for the canvas. For work done ahead
+  // (WarmUp.h); a renderer that makes nothing ahead does nothing.
+  virtual void Prepare(Node& /*node*/) {}
 };
 
 }  // namespace tr

@@ -14,13 +14,26 @@ bool Contains(const Node* n, Vec2 world) {
   return local.x >= x0 && local.x <= x0 + size.x && local.y >= y0 && local.y <= y0 + size.y;
 }
 
-// Depth first in reverse draw order: the first hit is the topmost.
-Node* Raycast(Node* n, Vec2 p) {
-  if (!n->activeSelf()) return nullptr;
+Node* Raycast(Node* n, Vec2 p);
+
+Node* RaycastHere(Node* n, Vec2 p) {
   for (auto it = n->children().rbegin(); it != n->children().rend(); ++it)
     if (Node* hit = Raycast(it->get(), p)) return hit;
   if (auto* img = n->GetComponent<Image>(); img && img->enabled && img->raycastTarget && Contains(n, p)) return n;
   return nullptr;
+}
+
+// Depth first in reverse draw order: the first hit is the topmost.
+Node* Raycast(Node* n, Vec2 p) {
+  if (!n->activeSelf()) return nullptr;
+  auto* rest = n->GetComponent<TapsAtRest>();
+  if (!rest) return RaycastHere(n, p);
+  // The subtree is tested where it stands at rest, then put back as the animation has it.
+  const RectTransform now = n->rect;
+  n->rect = rest->rest;
+  Node* hit = RaycastHere(n, p);
+  n->rect = now;
+  return hit;
 }
 }  // namespace
 

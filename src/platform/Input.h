@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/Node.h"
 
 namespace tr {
 
@@ -27,6 +29,14 @@ struct Input {
     taps.clear();
     keysDown.clear();
   }
+};
+
+// While on a node, taps find the node and its subtree where they stand at `rest`, not where an
+// entrance animation has them now: a dialog that pops in takes a tap on a button at the button's
+// own place from the first frame, and a shrunken neighbour never gets it.
+class TapsAtRest : public Component {
+ public:
+  RectTransform rest;
 };
 
 // Topmost raycast target under the point (in draw order, last drawn first) among active nodes.

@@ -1,7 +1,12 @@
 #include "platform/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <system_error>
@@ -74,15 +79,31 @@ bool OpenFile(const std::filesystem::path& path, std::string* error) {
   if (gFile) std::fclose(gFile);
   gFile = nullptr;
   gFileBytes = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  std::filesystem::path previous = path;
-  previous += ".1";
-  if (std::filesystem::exists(path, ec)) std::filesystem::rename(path, previous, ec);
-  gFile = std::fopen(path.c_str(), "w");
+  // Only a plain file is a log: a link is not followed and a pipe not waited on (lstat, then
+  // O_NOFOLLOW | O_NONBLOCK). Whatever else stands at the name is left as it is.
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return fail(path.string() + " is not a plain file; the log is not written there");
+    std::filesystem::path previous = path;
+    previous += ".1";
+    // The run before is kept when it can be; a log that cannot be moved aside gives way.
+    if (std::rename(path.c_str(), previous.c_str()) != 0 && ::unlink(path.c_str()) != 0 && errno != ENOENT)
+      return fail("cannot replace " + path.string() + " (" + std::strerror(errno) + ")");
+  }
+  // Exclusively: a name planted between the move and here is not written through.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return fail("cannot write " + path.string() + ": " + std::strerror(errno));
+  gFile = ::fdopen(fd, "w");
   if (!gFile) {
-    if (error) *error = "cannot write " + path.string() + ": " + std::generic_category().message(errno);
-    return false;
+    const int e = errno;
+    ::close(fd);
+    return fail("cannot write " + path.string() + ": " + std::strerror(e));
   }
   std::setvbuf(gFile, nullptr, _IOLBF, 0);  // a crash keeps every line written before it
   return true;

@@ -33,8 +33,10 @@ LogLevel EchoLevel();
 void SetCapture(bool capture);
 std::vector<std::string> TakeCaptured();
 // Sends every written line to `path` as well, from now on; the log of the run before is kept
-// as `path`.1. False (and the reason in *error) when the file cannot be written; the log then
-// goes on without it. A file that grows past a few megabytes stops with a last line saying so.
+// as `path`.1. The file is made new and exclusively (mode 0600); a link at `path` is never
+// followed and anything there but a plain file (a link, a pipe, a folder) is left alone: false
+// then, as when the file cannot be written, with the reason in *error, and the log goes on
+// without it. A file that grows past a few megabytes stops with a last line saying so.
 bool OpenFile(const std::filesystem::path& path, std::string* error);
 void CloseFile();
 // "none", "exception", "error", "warning", "normal" (or "info"), "max" (or "debug").

@@ -15,6 +15,12 @@ void Random::Seed(uint64_t seed) {
   for (auto& s : s_) s = SplitMix(seed);
 }
 
+bool Random::SetState(const State& state) {
+  if (state[0] == 0 && state[1] == 0 && state[2] == 0 && state[3] == 0) return false;
+  for (size_t i = 0; i < 4; ++i) s_[i] = state[i];
+  return true;
+}
+
 // xoshiro256**: small, fast and identical on every platform, so a seed replays exactly.
 uint64_t Random::Next() {
   auto rotl = [](uint64_t x, int k) { return (x << k) | (x >> (64 - k)); };

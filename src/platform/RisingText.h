@@ -11,7 +11,8 @@ namespace tr {
 
 class RisingText : public Component {
  public:
-  float rise = 56;       // units risen over the whole life
+  static constexpr float kDefaultRise = 56;
+  float rise = kDefaultRise;  // units risen over the whole life
   float life = 0.8f;     // seconds until the node is gone
   float pop = 1.4f;      // starting scale; settles to 1 within kPopTime
   float fadeFrom = 0.5f; // part of the life after which it fades out

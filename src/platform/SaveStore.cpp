@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,31 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
 #endif
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
+
+// A failed save in the player's words.
+std::string TroubleOf(int error) {
+  switch (error) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return "the disk is full";
+    case EROFS: return "the save folder is read-only";
+    case EACCES:
+    case EPERM: return "the save folder may not be written";
+    default: return std::string("a save could not be written (") + std::strerror(error) + ")";
+  }
+}
+
+// mkstemp's names: the six characters it puts in place of XXXXXX.
+bool IsTempSuffix(std::string_view s) {
+  if (s.size() != 6) return false;
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+constexpr std::string_view kTempMark = ".json.tmp-";
 
 }  // namespace
 
@@ -108,11 +134,41 @@ SaveStore::Loaded SaveStore::Load(std::string_view key) const {
   return r;
 }
 
-bool SaveStore::Save(std::string_view key, const nlohmann::json& value) {
+void SaveStore::HoldWrites(std::string why) {
+  held_ = true;
+  trouble_ = std::move(why);
+}
+
+int SaveStore::RemoveStaleTemporaries() {
+  if (held_) return 0;
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_, ec)) {
+    const std::string name = entry.path().filename().string();
+    const size_t mark = name.find(kTempMark);
+    if (mark == std::string::npos || !ValidKey(std::string_view(name).substr(0, mark)) ||
+        !IsTempSuffix(std::string_view(name).substr(mark + kTempMark.size())))
+      continue;
+    struct stat st;
+    if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (::unlink(entry.path().c_str()) == 0) ++removed;
+  }
+  if (removed > 0) Log::Info("removed " + std::to_string(removed) + " unfinished save file(s) from " + dir_.string());
+  return removed;
+}
+
+bool SaveStore::Save(std::string_view key, const nlohmann::json& value, Durability durability) {
   if (!ValidKey(key)) {
     Log::Error("save refused: bad key '" + std::string(key) + "'");
     return false;
   }
+  if (held_) return false;  // said once, when the writes were held
+  const bool saved = Write(key, value, durable_ && durability == Durability::Durable);
+  if (saved) trouble_.clear();
+  return saved;
+}
+
+bool SaveStore::Write(std::string_view key, const nlohmann::json& value, bool durable) {
   const std::string what = "save of '" + std::string(key) + "' failed: ";
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
@@ -124,11 +180,13 @@ bool SaveStore::Save(std::string_view key, const nlohmann::json& value) {
   std::string tmp = (dir_ / (std::string(key) + ".json.tmp-XXXXXX")).string();
   int fd = ::mkstemp(tmp.data());
   if (fd < 0) {
-    Log::Error(what + "cannot create a temporary file in " + dir_.string() + " (" + std::strerror(errno) + ")" + kept());
+    const int e = errno;  // before anything else can change it
+    trouble_ = TroubleOf(e);
+    Log::Error(what + "cannot create a temporary file in " + dir_.string() + " (" + std::strerror(e) + ")" + kept());
     return false;
   }
   std::string data = value.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
-  bool ok = WriteAll(fd, data) && (!durable_ || ::fsync(fd) == 0);
+  bool ok = WriteAll(fd, data) && (!durable || ::fsync(fd) == 0);
   int writeError = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -136,12 +194,14 @@ bool SaveStore::Save(std::string_view key, const nlohmann::json& value) {
   }
   auto drop = [&] { ::unlink(tmp.c_str()); };
   if (!ok) {
-    Log::Error(what + "writing " + tmp + " failed (" + std::strerror(writeError) + ")" + kept());
+    trouble_ = TroubleOf(writeError);
     drop();
+    Log::Error(what + "writing " + tmp + " failed (" + std::strerror(writeError) + ")" + kept());
     return false;
   }
   if (std::rename(tmp.c_str(), target.c_str()) != 0) {
     const int e = errno;
+    trouble_ = TroubleOf(e);
     drop();
     if (std::filesystem::is_directory(std::filesystem::symlink_status(target, ec)))
       Log::Error(what + target.string() + " is a folder, not a record; move it away to save again");
@@ -151,6 +211,30 @@ bool SaveStore::Save(std::string_view key, const nlohmann::json& value) {
   }
   ++changes_;
   // Make the rename itself durable.
+  int dfd = durable ? ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+bool SaveStore::Remove(std::string_view key) {
+  if (!ValidKey(key) || held_) return false;
+  const auto path = PathOf(key);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    Log::Error("cannot remove the record " + path.string() + ": it is not a file");
+    return false;
+  }
+  // A link is removed itself, never what it points at.
+  if (::unlink(path.c_str()) != 0) {
+    Log::Error("cannot remove the record " + path.string() + " (" + std::strerror(errno) + ")");
+    return false;
+  }
+  ++changes_;
+  // Made durable: a record that came back after a power cut would be read again.
   int dfd = durable_ ? ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
   if (dfd >= 0) {
     ::fsync(dfd);
@@ -160,7 +244,7 @@ bool SaveStore::Save(std::string_view key, const nlohmann::json& value) {
 }
 
 std::optional<std::filesystem::path> SaveStore::Quarantine(std::string_view key) {
-  if (!HasKey(key)) return std::nullopt;
+  if (held_ || !HasKey(key)) return std::nullopt;
   const auto from = PathOf(key);
   for (unsigned long long n = 1;; ++n) {
     auto to = dir_ / (std::string(key) + ".json.bad-" + std::to_string(n));

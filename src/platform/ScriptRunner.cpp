@@ -144,13 +144,36 @@ std::string ScriptRunner::Execute(const std::string& raw, std::ostream& out) {
   return "unknown command '" + cmd + "'";
 }
 
+namespace {
+constexpr size_t kMaxScriptLine = 4096;
+
+enum class LineRead { Line, End, TooLong };
+
+// One line of at most kMaxScriptLine characters. What is longer is refused as soon as it is: a
+// line without end (/dev/zero) is never held whole.
+LineRead ReadScriptLine(std::istream& in, std::string& line) {
+  line.clear();
+  std::streambuf* buf = in.rdbuf();
+  for (;;) {
+    const int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) return line.empty() ? LineRead::End : LineRead::Line;
+    if (c == '\n') return LineRead::Line;
+    if (line.size() == kMaxScriptLine) return LineRead::TooLong;
+    line.push_back(static_cast<char>(c));
+  }
+}
+}  // namespace
+
 int ScriptRunner::Run(std::istream& in, std::ostream& out) {
   std::string line;
   int lineNo = 0;
-  while (!engine_.quitRequested() && std::getline(in, line)) {
+  while (!engine_.quitRequested()) {
+    const LineRead read = ReadScriptLine(in, line);
+    if (read == LineRead::End) break;
     ++lineNo;
-    if (line.size() > 4096) {
-      std::cerr << "script line " << lineNo << ": line too long" << std::endl;
+    if (read == LineRead::TooLong) {
+      std::cerr << "script line " << lineNo << ": line too long (more than " << kMaxScriptLine << " characters)"
+                << std::endl;
       return 2;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();

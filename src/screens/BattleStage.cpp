@@ -6,6 +6,7 @@
 
 #include "battle/EffectController.h"
 #include "core/RemoveGameManager.h"
+#include "data/GameLevels.h"
 
 namespace tr {
 
@@ -70,10 +71,12 @@ void BattleStage::Update(float dt) {
   if (!RemoveGameManager::Exists()) return;
   auto* gm = RemoveGameManager::Instance();
   // From the battle's first frame until the next game start (the result screens lie over the
-  // arena as the battle left it); but a beaten level-1 boss leads to level 2, whose board is dealt
-  // half a second later: the arena is back above the board by then.
-  const bool toLevel2 = gm->bossDie && gm->GameLevel == 1;
-  const bool inBattle = gm->RemoveGamePetState != RemoveGamePetState::Common && !toLevel2;
+  // arena as the battle left it); but a beaten boss that leads on to the next level, whose board
+  // is dealt half a second later: the arena is back above the board by then.
+  const bool toNextLevel = gm->bossDie && GameLevels::LeadsOn(gm->GameLevel);
+  // A battle without a pet is lost before it begins: no arena, the swept board stays in sight.
+  const bool inBattle =
+      gm->RemoveGamePetState != RemoveGamePetState::Common && !toNextLevel && !gm->battleWithoutPets();
   const float target = inBattle ? 1.f : 0.f;
   const float step = seconds > 0 ? dt / seconds : 1.f;
   progress_ = progress_ < target ? std::min(target, progress_ + step) : std::max(target, progress_ - step);

@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "core/RemoveGameManager.h"
+#include "data/GameLevels.h"
 #include "platform/ColorFlash.h"
 #include "platform/Confetti.h"
 #include "platform/Engine.h"
 #include "platform/FadeGroup.h"
+#include "platform/Input.h"
 #include "platform/ParticleBurst.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
@@ -52,8 +54,8 @@ void BossDefeatShow::Start() {
   });
   bus.Subscribe<RemoveGameStartGame>(node(), [this](const RemoveGameStartGame& m) {
     shown_ = false;
-    // The banner spans the change to level 2; a new game starts clean.
-    if (m.Level == 1) ClearShow();
+    // The banner spans the change to the next level; a new game starts clean.
+    if (GameLevels::StartsGame(m.Level)) ClearShow();
   });
 }
 
@@ -81,7 +83,7 @@ void BossDefeatShow::OnBossDown() {
   if (!gm->bossDie) return;  // a report the core ignored
   shown_ = true;
   if (Node* boss = gm->Boss.get()) Fall(boss);
-  if (gm->GameLevel == 1) {
+  if (GameLevels::LeadsOn(gm->GameLevel)) {
     SoundEffects::Play("fanfare");
     Banner();
   } else if (UIPanel* win = Engine::Current().panels().Find(RemoveGameWinPanel::Name)) {
@@ -139,6 +141,10 @@ void BossDefeatShow::Banner() {
   Node* banner = loader_.Instantiate("bossdefeatbanner", node());
   if (!banner) return;
   banner->SetWorldPosition(kBannerAt);
+  // The level the beaten boss leads to, whichever it is in the levels table.
+  if (Node* next = banner->Find("Next_Text"))
+    if (auto* text = next->GetComponent<Text>(); text && RemoveGameManager::Exists())
+      text->text = "Level " + std::to_string(RemoveGameManager::Instance()->GameLevel + 1);
   banner->rect.localScale = {0.3f, 0.3f, 1};
   auto* group = banner->GetComponent<FadeGroup>();
   if (group) group->SetAlpha(0);
@@ -171,6 +177,8 @@ void BossDefeatShow::Celebrate(UIPanel* win) {
     }
   if (Node* dialog = screen->Find("Dialog")) {
     const Vec3 full = dialog->rect.localScale;
+    // Its buttons take taps where they will stand from the first frame of the pop-in.
+    dialog->AddComponent<TapsAtRest>()->rest = dialog->rect;
     dialog->rect.localScale = full * 0.01f;
     DOCustom(dialog, kWinDelay + kWinPop, [dialog, full](float u) {
       const float t = u * (kWinDelay + kWinPop);

@@ -1,10 +1,13 @@
 #include "screens/GameManager.h"
 
 #include "ads/GameAdHelper.h"
+#include "core/KeptGame.h"
+#include "data/GameLevels.h"
 #include "data/StaticDataManager.h"
 #include "platform/Engine.h"
 #include "screens/DesktopControls.h"
 #include "screens/RemoveGameMainPanel.h"
+#include "screens/RemoveGamePanel.h"
 #include "sound/SoundEffects.h"
 
 namespace tr {
@@ -38,10 +41,23 @@ void GameManager::Awake() {
   DataManager = tr::DataManager();
   Engine::Current().resources().Init();
   StaticDataManager::InitData();
+  GameLevels::Load();
   node()->AddComponent<SoundEffects>()->Awake();
   node()->AddComponent<DesktopControls>();
 }
 
-void GameManager::Start() { Engine::Current().panels().Open<RemoveGameMainPanel>(UILevel::Common); }
+void GameManager::Start() {
+  // A game left in progress (the window closed, the page reloaded or dropped by the phone) goes on
+  // at once, as the player left it: the same attempt, not a new one.
+  if (GameData* data = Data())
+    if (auto kept = KeptGame::Load(data->LocalData)) {
+      auto panelData = std::make_shared<RemoveGamePanelData>();
+      panelData->Level = kept->level;
+      panelData->Resume = std::make_shared<const GameInProgress>(std::move(*kept));
+      Engine::Current().panels().Open<RemoveGamePanel>(UILevel::Common, panelData);
+      return;
+    }
+  Engine::Current().panels().Open<RemoveGameMainPanel>(UILevel::Common);
+}
 
 }  // namespace tr

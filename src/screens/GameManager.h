@@ -1,5 +1,6 @@
 // The application root: sets up the shared services at start-up and opens the main screen on its
-// first frame. Lives on a node of the start scene for the whole run.
+// first frame, or goes straight back into a game that was left in progress. Lives on a node of
+// the start scene for the whole run.
 #pragma once
 #include "data/DataManager.h"
 #include "data/GameData.h"

@@ -28,6 +28,7 @@ class HitFeedback : public Component {
   };
   Seen* Lookup(Node* target);
   void Refresh();
+  void LevelUpGlow();
 
   std::vector<Seen> seen_;
   // The latest number of each unit: hits that follow it closely add up in it instead of
@@ -38,6 +39,8 @@ class HitFeedback : public Component {
     float total = 0;
   };
   std::vector<Latest> latest_;
+  // An offset near `at` where a new number of this text and size covers no standing number.
+  Vec2 FreeOffset(Vec2 at, const std::string& text, float size);
   unsigned hits_ = 0;  // picks the next number's offset
 };
 

@@ -21,6 +21,8 @@ class PetMarks {
     return nullptr;
   }
   bool empty() const { return marks_.empty(); }
+  // Every mark kept now, in the pet list's order.
+  const std::vector<Mark>& marks() const { return marks_; }
 
   void Clear() {
     for (auto& m : marks_)

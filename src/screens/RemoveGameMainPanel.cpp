@@ -5,6 +5,7 @@
 #include "data/RemoveGamePrincess.h"
 #include "platform/Engine.h"
 #include "screens/BossHpText.h"
+#include "screens/AdSound.h"
 #include "screens/GameManager.h"
 #include "screens/RemoveGamePanel.h"
 #include "screens/RemoveGameSettingPanel.h"
@@ -29,6 +30,7 @@ void RemoveGameMainPanel::OnInit(std::shared_ptr<PanelData> data) {
   if (Start_Button) Start_Button->AddListener([this] { OnStartClick(); });
   if (Setting_Button) Setting_Button->AddListener([this] { OnSettingClick(); });
   if (gameData) Engine::Current().music().SetVolume(gameData->LocalData.IsOpenMusic ? 0.6f : 0.f);
+  TellAdsTheGameSound();
 }
 
 void RemoveGameMainPanel::OnOpen(std::shared_ptr<PanelData>) {

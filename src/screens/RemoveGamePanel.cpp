@@ -2,7 +2,9 @@
 
 #include "battle/RemoveGamePet.h"
 #include "core/RemoveGameManager.h"
+#include "data/GameLevels.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "screens/GameManager.h"
 #include "screens/GetPropPanel.h"
 #include "screens/HintPanel.h"
@@ -10,6 +12,7 @@
 #include "screens/RemoveGameSettingPanel.h"
 #include "screens/RemoveGameWinPanel.h"
 #include "screens/TrayWarning.h"
+#include "sound/SoundEffects.h"
 #include "vocabulary/Messages.h"
 
 namespace tr {
@@ -20,9 +23,8 @@ void RemoveGamePanel::SetMask(Button* prop, bool on) {
     if (auto* img = mask->GetComponent<Image>()) img->enabled = on;
 }
 
-void RemoveGamePanel::SetUndoBadge(bool on) {
-  // The undo prop needs no video, so its badge shows from the start, like the others once earned.
-  if (Node* badge = RevocationProp ? RevocationProp->node()->Find("RevocationPropNum") : nullptr) badge->SetActive(on);
+void RemoveGamePanel::SetBadge(const PropRule& rule, Button* prop, bool on) {
+  if (Node* badge = prop ? prop->node()->Find(rule.badge) : nullptr) badge->SetActive(on);
 }
 
 void RemoveGamePanel::OnInit(std::shared_ptr<PanelData> data) {
@@ -64,14 +66,23 @@ void RemoveGamePanel::OnInit(std::shared_ptr<PanelData> data) {
   bus.Subscribe<RemoveGameGetProp>(node(), [this](const RemoveGameGetProp&) { GetPropHandle(); });
   bus.Subscribe<tr::BossHpChange>(node(), [this](const tr::BossHpChange& m) { BossHpChange(m.Hp); });
 
-  if (RemoveProp) RemoveProp->AddListener([this] { OnRemovePropClick(); });
-  if (RevocationProp) RevocationProp->AddListener([this] { OnRevocationPropClick(); });
-  if (ShuffleProp) ShuffleProp->AddListener([this] { OnShufflePropClick(); });
+  propButtons_.clear();
+  for (const PropRule& rule : PropRules()) {
+    Button* button = Bind<Button>(rule.button);
+    propButtons_.push_back({&rule, button});
+    if (button) {
+      button->clickHooked = false;  // it sounds its own press
+      button->AddListener([this, &rule, button] { OnPropClick(rule, button); });
+    }
+  }
   if (Setting_Button) Setting_Button->AddListener([this] { OnSettingClick(); });
 }
 
 void RemoveGamePanel::OnOpen(std::shared_ptr<PanelData>) {
-  Engine::Current().bus().Send(RemoveGameStartGame{1});
+  if (data_->Resume)
+    ResumeGame(*data_->Resume);
+  else
+    Engine::Current().bus().Send(RemoveGameStartGame{1});
   auto& music = Engine::Current().music();
   music.SetClip(loader_.LoadAudio("resources://AudioClip/Quenfirth"));
   music.Play();
@@ -81,44 +92,74 @@ void RemoveGamePanel::OnOpen(std::shared_ptr<PanelData>) {
 void RemoveGamePanel::InitStartGame(int level) {
   if (Boss) Boss->enabled = true;
   if (EffectArea) EffectArea->DestroyChildren();
-  std::string bossPicture;
+  const GameLevelData& record = GameLevels::Of(level);
   auto bossRecord = std::make_shared<PieceItem>();
   auto* unit = Boss ? Boss->node()->GetComponent<RemoveGamePet>() : nullptr;
-  if (level == 1) {
+  lastMoment_.Clear();
+  if (GameLevels::StartsGame(level)) {
+    if (auto* data = GameManager::Data()) savedBossHpAtStart_ = data->LocalData.BossHp;
+    // A lost game stopped the music under its sting; the next one plays it again.
+    if (auto& music = Engine::Current().music(); !music.playing() && music.clip()) music.Play();
     GetProp = false;
-    if (RemovePropNum) RemovePropNum->node()->SetActive(false);
-    if (ShufflePropNum) ShufflePropNum->node()->SetActive(false);
-    for (Button* b : {RemoveProp, RevocationProp, ShuffleProp}) SetMask(b, false);
-    SetUndoBadge(true);
-    InitPicePos();
-    InitPiectImage();
-    bossPicture = "resources://Game/Boss/Boss1";
-    bossRecord->Level = 1;
-    bossRecord->PetLevel = 2;
-  } else {
+    // A free prop is in hand from the start, so its badge shows; the others' once earned.
+    for (auto& [rule, button] : propButtons_) {
+      SetMask(button, false);
+      SetBadge(*rule, button, rule->cost == PropCost::Free);
+    }
+  }
+  if (record.BossHp == BossHpSource::Saved)
     if (auto* data = GameManager::Data(); data && unit) {
       unit->Hp = data->LocalData.BossHp;
       unit->MaxHp = data->LocalData.BossMaxHp;
     }
-    InitLevel2Piece();
-    InitLevel_2_HardPiece();
-    InitLevel_2_PieceImage();
-    InitLevel_2_HardPieceImage();
-    bossPicture = "resources://Game/Boss/Boss2";
-    bossRecord->Level = 2;
-    bossRecord->PetLevel = 4;
+  if (!Deal(record.Deal)) {
+    // A table naming a deal the board does not have still gives a playable board.
+    Log::Error("level " + std::to_string(level) + ": no deal named '" + record.Deal + "'; the level-1 board is dealt");
+    Deal("Level1");
   }
-  if (Boss) Boss->sprite = loader_.LoadSprite(bossPicture);
+  bossRecord->Level = level;
+  bossRecord->PetLevel = record.BossLevel;
+  if (Boss) Boss->sprite = loader_.LoadSprite(record.Boss);
   if (unit) {
     unit->PetItem = bossRecord;
     unit->InitStartGame();
   }
 }
 
+void RemoveGamePanel::ResumeGame(const GameInProgress& game) {
+  if (Boss) Boss->enabled = true;
+  if (EffectArea) EffectArea->DestroyChildren();
+  lastMoment_.Clear();
+  // The saved boss has not moved since the game began: its hit points are where the game began.
+  if (auto* data = GameManager::Data()) savedBossHpAtStart_ = data->LocalData.BossHp;
+  GetProp = game.panelGetProp;
+  for (auto& [rule, button] : propButtons_) {
+    auto it = game.unused.find(std::string(rule->flag));
+    const bool unused = it == game.unused.end() || it->second;
+    SetMask(button, !unused);
+    SetBadge(*rule, button, unused && (rule->cost == PropCost::Free || GetProp));
+  }
+  const GameLevelData& record = GameLevels::Of(game.level);
+  auto* unit = Boss ? Boss->node()->GetComponent<RemoveGamePet>() : nullptr;
+  if (unit && record.BossHp == BossHpSource::Saved) {
+    unit->Hp = game.bossHp;
+    unit->MaxHp = game.bossMaxHp;
+  }
+  auto bossRecord = std::make_shared<PieceItem>();
+  bossRecord->Level = game.level;
+  bossRecord->PetLevel = record.BossLevel;
+  if (Boss) Boss->sprite = loader_.LoadSprite(record.Boss);
+  if (unit) {
+    unit->PetItem = bossRecord;
+    unit->InitStartGame();
+  }
+  RemoveGameManager::Instance()->Restore(game);
+}
+
 void RemoveGamePanel::GetPropHandle() {
   GetProp = true;
-  if (RemovePropNum) RemovePropNum->node()->SetActive(true);
-  if (ShufflePropNum) ShufflePropNum->node()->SetActive(true);
+  for (auto& [rule, button] : propButtons_)
+    if (rule->cost == PropCost::RewardedVideo) SetBadge(*rule, button, true);
 }
 
 void RemoveGamePanel::BossHpChange(float bossHp) {
@@ -126,39 +167,21 @@ void RemoveGamePanel::BossHpChange(float bossHp) {
   if (bossHp <= 0 && Boss) Boss->enabled = false;
 }
 
-void RemoveGamePanel::OnRemovePropClick() {
-  auto* gm = RemoveGameManager::Instance();
-  if (!GetProp) {
+void RemoveGamePanel::OnPropClick(const PropRule& rule, Button* button) {
+  // A prop used answers with its own sound; any other press clicks as a button does.
+  if (rule.cost == PropCost::RewardedVideo && !GetProp) {
+    SoundEffects::Play("click");
     Engine::Current().panels().Open<GetPropPanel>(UILevel::Common);
     return;
   }
-  if (gm->canUseRemoveProp && !gm->RemoveItemList.empty() && gm->RemoveGamePetState == tr::RemoveGamePetState::Common) {
-    Engine::Current().bus().Send(RemoveGameUseProp{RemoveGameProp::RemoveProp});
-    SetMask(RemoveProp, true);
-    if (RemovePropNum) RemovePropNum->node()->SetActive(false);
-  }
-}
-
-void RemoveGamePanel::OnRevocationPropClick() {
-  auto* gm = RemoveGameManager::Instance();
-  if (gm->canUseRevocationProp && !gm->RemoveItemList.empty() && gm->RemoveGamePetState == tr::RemoveGamePetState::Common) {
-    Engine::Current().bus().Send(RemoveGameUseProp{RemoveGameProp::RevocationProp});
-    SetMask(RevocationProp, true);
-    SetUndoBadge(false);
-  }
-}
-
-void RemoveGamePanel::OnShufflePropClick() {
-  auto* gm = RemoveGameManager::Instance();
-  if (!GetProp) {
-    Engine::Current().panels().Open<GetPropPanel>(UILevel::Common);
+  if (!MayUseProp(rule, *RemoveGameManager::Instance(), GetProp)) {
+    SoundEffects::Play("click");
     return;
   }
-  if (gm->canUseShuffleProp && gm->RemoveGamePetState == tr::RemoveGamePetState::Common) {
-    Engine::Current().bus().Send(RemoveGameUseProp{RemoveGameProp::ShuffleProp});
-    SetMask(ShuffleProp, true);
-    if (ShufflePropNum) ShufflePropNum->node()->SetActive(false);
-  }
+  SoundEffects::Play(rule.sound);
+  Engine::Current().bus().Send(RemoveGameUseProp{rule.prop});
+  SetMask(button, true);
+  SetBadge(rule, button, false);
 }
 
 void RemoveGamePanel::OpenOutcomeScreen(bool isWin, float bossDamage) {
@@ -170,6 +193,17 @@ void RemoveGamePanel::OpenOutcomeScreen(bool isWin, float bossDamage) {
   auto data = std::make_shared<RemoveGameOverPanelData>();
   data->BossHp = bossDamage;
   data->Reason = RemoveGameManager::Instance()->lossReason();
+  auto* gm = RemoveGameManager::Instance();
+  if (auto* screen = panels.Get<RemoveGamePanel>()) {
+    data->SavedBossHpAtStart = screen->savedBossHpAtStart_;
+    if (auto* unit = screen->Boss ? screen->Boss->node()->GetComponent<RemoveGamePet>() : nullptr)
+      data->BattleDamage = bossDamage > 0 ? unit->MaxHp - unit->Hp : 0;
+    // Called before the sweep: the tiles are still there to copy.
+    if (data->Reason == LossReason::TrayFull && gm->battleWithoutPets()) {
+      screen->lastMoment_.Freeze(screen->node());
+      data->EntranceDelay = kTrayFullPause;
+    }
+  }
   panels.Open<RemoveGameOverPanel>(UILevel::Common, data);
 }
 

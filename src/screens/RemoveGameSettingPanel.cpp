@@ -1,7 +1,9 @@
 #include "screens/RemoveGameSettingPanel.h"
 
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/UI.h"
+#include "screens/AdSound.h"
 #include "screens/GameManager.h"
 #include "sound/SoundEffects.h"
 #include "vocabulary/Messages.h"
@@ -32,11 +34,37 @@ void RemoveGameSettingPanel::OnOpen(std::shared_ptr<PanelData>) {
   if (ReStart_Button) ReStart_Button->node()->SetActive(!data_->IsMainPanel);
   ShowMusic();
   ShowSound();
+  if (!data_->IsMainPanel) HoldGame();
+}
+
+void RemoveGameSettingPanel::HoldGame() {
+  Engine& engine = Engine::Current();
+  if (!engine.holding()) engine.HoldAllBut(node(), /*silence=*/false);
+}
+
+bool RemoveGameSettingPanel::HoldsGame() const {
+  Engine* engine = Engine::TryCurrent();
+  return engine && engine->holding() && !engine->Held(node());
+}
+
+void RemoveGameSettingPanel::ReleaseGame() {
+  if (HoldsGame()) Engine::Current().HoldAllBut(nullptr);
+}
+
+void RemoveGameSettingPanel::OnClose() { ReleaseGame(); }
+
+void RemoveGameSettingPanel::OnDestroy() { ReleaseGame(); }
+
+void RemoveGameSettingPanel::Update(float) {
+  if (!HoldsGame()) return;  // on the main screen the desktop keys close it
+  auto& in = Engine::Current().input();
+  if ((in.GetKeyDown("escape") || in.GetKeyDown("ac back")) && Close_Button) PressButton(Close_Button);
 }
 
 void RemoveGameSettingPanel::MusicButtonOnClick() {
   if (GameData* data = GameManager::Data()) data->ChangeMusic();
   ShowMusic();
+  TellAdsTheGameSound();
 }
 
 void RemoveGameSettingPanel::ShowMusic() {
@@ -50,6 +78,7 @@ void RemoveGameSettingPanel::ShowMusic() {
 void RemoveGameSettingPanel::OnSoundClick() {
   SoundEffects::SetEnabled(!SoundEffects::Enabled());
   ShowSound();
+  TellAdsTheGameSound();
 }
 
 void RemoveGameSettingPanel::ShowSound() {
@@ -57,7 +86,7 @@ void RemoveGameSettingPanel::ShowSound() {
   if (Node* n = node()->FindDeep("CloseSound_Image"))
     if (auto* mark = n->GetComponent<Image>()) mark->enabled = !on;
   if (Node* n = node()->FindDeep("Sound_Text"))
-    if (auto* t = n->GetComponent<Text>()) t->text = on ? "On" : "Off";
+    if (auto* t = n->GetComponent<Text>()) t->text = on ? "Open" : "Close";  // worded as the music switch is
   ShowSwitch("SoundState_Badge", on);
 }
 
@@ -68,6 +97,8 @@ void RemoveGameSettingPanel::ShowSwitch(std::string_view badgeName, bool on) {
 }
 
 void RemoveGameSettingPanel::OnReStartClick() {
+  // The new game is dealt running, not held.
+  ReleaseGame();
   // The receiver always restarts at level 1 and counts the attempt itself.
   Engine::Current().bus().Send(RemoveGameReStartGame{1});
   CloseSelf();

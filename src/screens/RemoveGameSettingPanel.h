@@ -1,6 +1,6 @@
 // The settings dialog: music on/off (kept in the saved record), sound effects on/off (kept with the
 // window's settings), restart the running game (only when the game screen opened it), quit the
-// application, or just close.
+// application, or just close. Opened over a game, it pauses the game beneath.
 #pragma once
 #include <memory>
 #include <string_view>
@@ -32,6 +32,10 @@ class RemoveGameSettingPanel : public Panel<RemoveGameSettingPanel> {
 
   void OnInit(std::shared_ptr<PanelData> data) override;
   void OnOpen(std::shared_ptr<PanelData> data) override;
+  void OnClose() override;
+  void OnDestroy() override;
+  // Over the game, the game's own back key is held with it: the dialog hears it itself.
+  void Update(float dt) override;
 
   // Flips the saved music switch (and the volume), then shows the new state.
   void MusicButtonOnClick();
@@ -45,6 +49,11 @@ class RemoveGameSettingPanel : public Panel<RemoveGameSettingPanel> {
   void ShowSwitch(std::string_view badgeName, bool on);
   void OnReStartClick();
   void OnExitClick();
+  // Over a game the dialog is a pause: the game beneath stands (its battle, its timers, its
+  // taps) while the music plays on, and goes on where it stood when the dialog closes.
+  void HoldGame();
+  void ReleaseGame();
+  bool HoldsGame() const;
 
   std::shared_ptr<RemoveGameSettingPanelData> data_;
 };

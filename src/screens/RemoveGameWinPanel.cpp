@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/GameAdHelper.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "screens/GameManager.h"
@@ -35,12 +36,17 @@ void RemoveGameWinPanel::ShowFreePlay() {
 
 void RemoveGameWinPanel::ShowPrincess() { ShowCaptivePrincess(Princess_Cry, loader_); }
 
-void RemoveGameWinPanel::OnReturnMainClick() { ReturnToMainScreen(); }
+// Both buttons end a game: a natural break, where the browser's network may show an interstitial.
+void RemoveGameWinPanel::OnReturnMainClick() {
+  ReturnToMainScreen();
+  GameAdHelper::ShowInterstitialBetweenGames();
+}
 
 void RemoveGameWinPanel::OnRestartClick() {
   // The game screen, still open beneath, deals the new level-1 board.
   Engine::Current().bus().Send(RemoveGameReStartGame{1});
   CloseSelf();
+  GameAdHelper::ShowInterstitialBetweenGames();
 }
 
 }  // namespace tr

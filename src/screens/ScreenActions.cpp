@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/RemoveGameManager.h"
 #include "data/RemoveGamePrincess.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
@@ -38,6 +39,8 @@ void ShowCaptivePrincess(Image* image, const ResLoader& loader) {
 }
 
 void ReturnToMainScreen() {
+  // The game is left behind for good (it has ended, or the player gave it up).
+  if (RemoveGameManager::Exists()) RemoveGameManager::Instance()->DropKeptGame();
   auto& panels = Engine::Current().panels();
   panels.CloseAll();
   panels.Open<RemoveGameMainPanel>(UILevel::Common);

@@ -1,7 +1,8 @@
 // A small hit-point bar under every pet while the battle is fought, kept under the pet's feet and
 // filled with its hit points out of its level (a pet's full hit points). The bars have a layer of
 // their own over the pets, so they stay upright, of one size whatever the pet's size or the way
-// it faces, and in sight when another pet stands in front.
+// it faces, and in sight when another pet stands in front. Where pets stand in a pile, their
+// bars stand in a column, never one over another.
 #pragma once
 #include <vector>
 
@@ -29,6 +30,8 @@ class UnitHealthBars : public Component {
     Slider* slider = nullptr;
     Image* fill = nullptr;
   };
+  // A pile's bars in one column, none over another.
+  void StackPiles();
   PetMarks<Bar> bars_;
   ResLoader loader_;
 };

@@ -25,7 +25,7 @@ constexpr Effect kEffects[] = {
     {"blocked", 0.36f, true},  {"full", 0.5f, true},    {"heartbeat", 0.32f, false}, {"merge", 0.4f, true},
     {"win", 0.7f, true},       {"lose", 0.7f, true},    {"fanfare", 0.7f, true},     {"summon", 0.32f, false},
     {"levelup", 0.6f, false},  {"shot", 0.5f, false},   {"hit", 0.5f, false},        {"death", 0.5f, false},
-    {"click", 0.5f, false},
+    {"click", 0.5f, false},    {"undo", 0.55f, true},   {"remove", 0.55f, true},     {"shuffle", 0.55f, true},
 };
 constexpr float kDuckLevel = 0.5f;  // -6 dB under a ducking effect
 constexpr uint64_t kMinGapFrames = 4;  // a volley of shots sounds as one

@@ -14,8 +14,9 @@ enum class RemoveGameProp : int32_t { RemoveProp = 0, RevocationProp = 1, Shuffl
 enum class RemoveGamePetState : int32_t { Common = 0, Battle = 1, GameOver = 2 };
 
 // Why a game was lost, for the game-over screen to say: the tray filled up and ended the puzzle,
-// or the pets fell in the battle after a cleared board (or the debug key).
-enum class LossReason : int32_t { PetsFell = 0, TrayFull = 1 };
+// the pets fell in the battle after a cleared board (or the debug key), or the battle began
+// without a pet (the debug key before any triple).
+enum class LossReason : int32_t { PetsFell = 0, TrayFull = 1, NoPets = 2 };
 
 const char* PhaseName(RemoveGamePetState state);
 

@@ -131,6 +131,10 @@ TEST_F(GameDataTest, BossLosesHitPointsDownToOne) {
   Data()->BossCurrentHp(std::numeric_limits<float>::quiet_NaN());
   Data()->BossCurrentHp(-std::numeric_limits<float>::infinity());
   EXPECT_EQ(Stored().BossHp, 1.f);
+
+  // A loss never builds the boss up.
+  Data()->BossCurrentHp(-28);
+  EXPECT_EQ(Stored().BossHp, 1.f);
 }
 
 TEST_F(GameDataTest, SavedBossBelowOneHitPointLoadsAsOne) {
@@ -215,6 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSave{"NullHp", R"({"BossHp": null})"},
                       BadSave{"HugeHpOverflowsFloat", R"({"BossHp": 1e39})"},
                       BadSave{"HugeHpOverflowsDouble", R"({"BossHp": -1e999})"},
+                      // Figures no game makes: a loss would then take a negative amount off.
+                      BadSave{"NoFullStrength", R"({"BossHp": 300, "BossMaxHp": 0})"},
+                      BadSave{"NegativeFullStrength", R"({"BossHp": -10, "BossMaxHp": -5})"},
+                      BadSave{"AboveFullStrength", R"({"BossHp": 600, "BossMaxHp": 550})"},
+                      BadSave{"AboveFirstRunFullStrength", R"({"BossHp": 550.5})"},
+                      BadSave{"AbsurdHp", R"({"BossHp": 1e30, "BossMaxHp": 1e30})"},
+                      BadSave{"AbsurdlyNegativeHp", R"({"BossHp": -1e30})"},
                       BadSave{"UnknownPrincessKey", R"({"PrincessesDic": {"0": true, "9": true}})"},
                       BadSave{"PrincessKeyNotDecimal", R"({"ChallengeNum": {"Binggan": 1}})"},
                       BadSave{"UnknownCurrentPrincess", R"({"CurrentPrinvess": 9})"},

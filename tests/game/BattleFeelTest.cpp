@@ -171,6 +171,66 @@ TEST_F(BattleFeelTest, HitFlashesTheUnitRaisesItsNumberAndShakesTheBoss) {
   EXPECT_EQ(label->text, "0 / 36");
 }
 
+TEST_F(BattleFeelTest, DamageNumbersNeverRunTogether) {
+  StartGame();
+  BattleWithOnePet();
+  NodeRef pet = gm()->PetObjList[0];
+  Run("frames 2");
+  // Half a text's width (digits of DejaVu Sans Bold, at least 0.6 of the size, at its scale now).
+  auto halfWidth = [](Node* n) {
+    auto* t = n->GetComponent<Text>();
+    return 0.6f * t->fontSize * static_cast<float>(t->text.size()) * std::fabs(n->rect.localScale.x) / 2;
+  };
+  // A steady fire on the boss, each hit past the add-up time, and the pet hit meanwhile; looked
+  // at every frame: no two numbers closer than a small gap on the same line ("-3-1").
+  int runTogether = 0;
+  std::string example;
+  for (int k = 0; k < 12; ++k) {
+    HitBoss(3 + k % 2);
+    if (k % 3 == 0 && pet) engine().bus().Send(RemoveGameGetAttack{pet, 0.1f});  // it stays up
+    for (int f = 0; f < 18; ++f) {
+      Run("frames 1");
+      auto numbers = Numbers();
+      for (size_t i = 0; i < numbers.size(); ++i)
+        for (size_t j = i + 1; j < numbers.size(); ++j) {
+          const Vec2 a = numbers[i]->WorldPosition(), b = numbers[j]->WorldPosition();
+          const float gap = 6;
+          if (std::fabs(a.x - b.x) < halfWidth(numbers[i]) + halfWidth(numbers[j]) + gap && std::fabs(a.y - b.y) < 26) {
+            ++runTogether;
+            example = numbers[i]->GetComponent<Text>()->text + numbers[j]->GetComponent<Text>()->text + " at " + std::to_string(a.x) + "," + std::to_string(a.y) + " / " + std::to_string(b.x) + "," + std::to_string(b.y) + " k" + std::to_string(k) + " f" + std::to_string(f);
+          }
+        }
+    }
+  }
+  EXPECT_EQ(runTogether, 0) << "frames with two numbers read as one, such as " << example;
+}
+
+TEST_F(BattleFeelTest, APilesBarsStandInAColumnNoneOverAnotherAndThePetsStayPut) {
+  StartGame();
+  PickFree(3, 16);
+  PickFree(3, 14);
+  PickFree(3, 12);
+  Run("wait 0.6");
+  ASSERT_EQ(gm()->PetObjList.size(), 3u);
+  // Three pets the rules put in one spot, nearly.
+  const Vec2 spot{120, -40};
+  for (size_t i = 0; i < 3; ++i) gm()->PetObjList[i].get()->rect.anchoredPosition = spot + Vec2{6.f * i, -5.f * i};
+  Run("key k\nwait 3.2");
+  auto* bars = Hud()->parent()->FindDeep("UnitBars")->GetComponent<UnitHealthBars>();
+  std::vector<Node*> shown;
+  for (auto& p : gm()->PetObjList) {
+    EXPECT_NEAR(p.get()->rect.anchoredPosition.x, spot.x, 13) << "the pets stay where they were put";
+    if (Node* b = bars->BarOf(p.get())) shown.push_back(b);
+  }
+  ASSERT_EQ(shown.size(), 3u);
+  for (size_t i = 0; i < shown.size(); ++i)
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      const Vec2 a = shown[i]->rect.anchoredPosition, b = shown[j]->rect.anchoredPosition;
+      EXPECT_FLOAT_EQ(a.x, b.x) << "one column";
+      EXPECT_GE(std::fabs(a.y - b.y), shown[i]->rect.sizeDelta.y) << "none over another";
+    }
+}
+
 TEST_F(BattleFeelTest, BossDefeatedShowSpansTheChangeToLevelTwoWhichKeepsItsHalfSecond) {
   StartGame();
   BattleWithOnePet();

@@ -47,10 +47,13 @@ class GameTest : public ::testing::Test {
     Log::SetCapture(false);
     std::filesystem::remove_all(saveDir_);
   }
-  // A new program start on the same save folder.
-  void Boot(uint64_t seed) {
+  // A new program start on the same save folder. The program goes straight back into a game left
+  // in progress; most tests mean a start on the main screen, so that game is dropped first
+  // unless `resume`.
+  void Boot(uint64_t seed, bool resume = false) {
     runner_.reset();
     engine_.reset();
+    if (!resume) std::filesystem::remove(saveDir_ / "GameInProgress.json");
     EngineConfig config;
     config.assetDir = assetDir_;
     config.saveDir = saveDir_;

@@ -74,6 +74,31 @@ TEST_F(ProgressTest, ALostGameShrinksTheBarByItsLossAndTheMainScreenShowsWhatIsL
   EXPECT_FLOAT_EQ(BarValue("RemoveGameMainPanel"), 546.4f / 550.f);
 }
 
+TEST_F(ProgressTest, TheDefeatCardSaysWhatTheBattleDidAndItsBarRunsFromTheGamesStartToTheSave) {
+  // The line over the rules' figure explains it: a tenth of what the boss is short of full.
+  StartGame();
+  LoseLevelOneWithTheBossAt(11.5f);
+  EXPECT_EQ(Text("RemoveGameOverPanel/BossLost_Text"), "The boss ended 24.5 HP below full and heals all but a tenth:");
+  EXPECT_EQ(Text("RemoveGameOverPanel/Hp_Text"), "-2.45");
+  Run("wait 3");
+  EXPECT_EQ(Text("RemoveGameOverPanel/BossHpLeft_Text"), "547.55 / 550 HP left");
+  // A save near its floor: the rules' figure stays as they compute it, while the bar runs from
+  // where the save stood at the start (2) to where it stops (1), and says why it stopped.
+  WriteSave(R"({"PrincessesDic":{"0":false,"1":false,"2":false,"3":false},"CurrentPrinvess":0,
+    "ChallengeNum":{"0":3,"1":0,"2":0,"3":0},"BossHp":2,"BossMaxHp":550,"IsOpenMusic":true})");
+  StartGame();
+  LoseLevelOneWithTheBossAt(0);
+  EXPECT_EQ(Text("RemoveGameOverPanel/Hp_Text"), "-3.60");
+  EXPECT_EQ(Text("RemoveGameOverPanel/BossHpLeft_Text"), "2.00 / 550 HP left");
+  EXPECT_FLOAT_EQ(BarValue("RemoveGameOverPanel"), 2.f / 550.f);
+  Run("wait 3");
+  EXPECT_EQ(Text("RemoveGameOverPanel/BossHpLeft_Text"), "1.00 / 550 HP left, never below 1");
+  EXPECT_FLOAT_EQ(BarValue("RemoveGameOverPanel"), 1.f / 550.f);
+  // No battle, no damage: the tray filled before any pet.
+  EXPECT_EQ(RemoveGameOverPanel::BattleDamageText(0), "The boss is unhurt:");
+  EXPECT_EQ(RemoveGameOverPanel::BattleDamageText(36), "The boss ended 36 HP below full and heals all but a tenth:");
+}
+
 TEST_F(ProgressTest, MidwayTheMainScreenShowsTheFreedPrincessAndTheNextBoss) {
   WriteSave(R"({"PrincessesDic":{"0":true,"1":false,"2":false,"3":false},"CurrentPrinvess":1,
     "ChallengeNum":{"0":6,"1":4,"2":0,"3":0},"BossHp":561.5,"BossMaxHp":575,"IsOpenMusic":true})");
@@ -129,9 +154,9 @@ TEST_F(ProgressTest, SoundEffectsHaveTheirOwnSwitchKeptWithTheWindowSettings) {
   SoundRecorder speaker;
   engine().SetAudioDevice(&speaker);
   Run("tap RemoveGameMainPanel/Setting_Button\nframes 1");
-  EXPECT_EQ(Text("RemoveGameSettingPanel/Sound_Text"), "On");
+  EXPECT_EQ(Text("RemoveGameSettingPanel/Sound_Text"), "Open");
   Run("tap RemoveGameSettingPanel/Sound_Button\nframes 5");
-  EXPECT_EQ(Text("RemoveGameSettingPanel/Sound_Text"), "Off");
+  EXPECT_EQ(Text("RemoveGameSettingPanel/Sound_Text"), "Close");
   EXPECT_TRUE(Find("RemoveGameSettingPanel", "CloseSound_Image")->GetComponent<Image>()->enabled);
   EXPECT_EQ(Text("RemoveGameSettingPanel/Music_Text"), "Open") << "the music switch is another";
   speaker.count = 0;
@@ -147,7 +172,7 @@ TEST_F(ProgressTest, SoundEffectsHaveTheirOwnSwitchKeptWithTheWindowSettings) {
   Boot(seed_);
   EXPECT_FALSE(SoundEffects::Enabled());
   Run("tap RemoveGameMainPanel/Setting_Button\nframes 1");
-  EXPECT_EQ(Text("RemoveGameSettingPanel/Sound_Text"), "Off");
+  EXPECT_EQ(Text("RemoveGameSettingPanel/Sound_Text"), "Close");
   Run("tap RemoveGameSettingPanel/Sound_Button\nframes 1");
   EXPECT_TRUE(SoundEffects::Enabled());
 }

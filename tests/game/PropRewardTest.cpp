@@ -1,6 +1,8 @@
 // Earning the remove and shuffle props through the rewarded video, in the real game.
 #include "GameFixture.h"
+#include "ads/AdManager.h"
 #include "ads/AdsConfig.h"
+#include "platform/Routine.h"
 #include "platform/Audio.h"
 
 namespace tr::test {
@@ -162,6 +164,24 @@ TEST_F(HoldTest, BattleClockStandsWhileTheVideoPlays) {
   EXPECT_EQ(attacks, 0);
   Run("wait 0.2");
   EXPECT_EQ(attacks, 1) << "the three seconds of the battle start resume where they stood";
+}
+
+TEST_F(HoldTest, TheAdLayersOwnTimersRunOnUnderTheVideo) {
+  StartAndWaitForAVideo();
+  // A wait of the ad layer (its retries and back-off are such waits on its manager's node) and
+  // one of the game, both started just before the video.
+  bool adWaited = false, gameWaited = false;
+  auto wait = [](bool& done) -> Routine {
+    co_await WaitSeconds{1.0f};
+    done = true;
+  };
+  StartRoutine(AdManager::Instance().node(), wait(adWaited));
+  StartRoutine(gm()->node(), wait(gameWaited));
+  Watch();
+  Run("wait 1.2");
+  ASSERT_TRUE(State()["ads"]["overlay"].get<bool>());
+  EXPECT_TRUE(adWaited) << "the network's time does not stop for the game";
+  EXPECT_FALSE(gameWaited) << "the game beneath is held";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/ParticleBurst.h"
 #include "platform/RisingText.h"
 #include "screens/RemoveGameOverPanel.h"
+#include "screens/RemoveGamePanel.h"
 #include "screens/TrayWarning.h"
 
 namespace tr::test {
@@ -145,6 +146,19 @@ TEST_F(PuzzleFeelTest, ATripleGathersAndBurstsAndTriplesInQuickSuccessionCountAC
   EXPECT_EQ(gm()->PetItemList.size(), 3u);
 }
 
+TEST_F(PuzzleFeelTest, ACombosNextCountReplacesTheOneStillRising) {
+  SetTopPictures({0, 0, 0, 1, 1, 1, 2, 2, 2});
+  for (int k = 0; k < 9; ++k) {
+    PickTop(k);
+    Run("wait 0.2");
+  }
+  Run("wait 0.7");
+  // (Counted from the first of these triples: "x3" on its own, after whatever came before.)
+  auto texts = ComboTexts();
+  ASSERT_EQ(texts.size(), 1u) << "never two counts over each other";
+  EXPECT_TRUE(texts[0].starts_with("Combo x"));
+}
+
 TEST_F(PuzzleFeelTest, FromSixOfSevenTheTrayPulsesToAHeartbeatUntilASlotFrees) {
   SetTopPictures({0, 1, 2, 3, 4, 5, 6, 7, 8});
   for (int k = 0; k < 5; ++k) PickTop(k);
@@ -165,30 +179,99 @@ TEST_F(PuzzleFeelTest, FromSixOfSevenTheTrayPulsesToAHeartbeatUntilASlotFrees) {
   EXPECT_EQ(sounds_.Count("heartbeat"), 0);
 }
 
-TEST_F(PuzzleFeelTest, AFullTrayShowsTrayFullAndTheLossSaysTheTrayFilledUp) {
+TEST_F(PuzzleFeelTest, AFullTrayShowsTrayFullAndTheLastTileLandsBeforeTheGameOverScreenComesIn) {
   SetTopPictures({0, 1, 2, 3, 4, 5, 6, 7, 8});
   for (int k = 0; k < 6; ++k) PickTop(k);
-  Node* banner = engine().panels().Find("RemoveGamePanel")->node()->FindDeep("TrayFull");
+  Run("wait 0.6");
+  Node* screen = engine().panels().Find("RemoveGamePanel")->node();
+  Node* banner = screen->FindDeep("TrayFull");
   ASSERT_TRUE(banner);
   EXPECT_FALSE(banner->activeSelf());
+  sounds_.Take();
   PickTop(6);  // the seventh: no pet yet, so the game is lost at once
   Run("frames 1");
   EXPECT_TRUE(Warning()->full());
   EXPECT_TRUE(banner->activeSelf());
   EXPECT_EQ(banner->FindDeep("TrayFull_Text")->GetComponent<Text>()->text, "Tray full!");
   EXPECT_EQ(sounds_.Count("full"), 1);
+  // By the rules the screen is open and the board swept in that frame...
   auto* over = dynamic_cast<RemoveGameOverPanel*>(engine().panels().Find("RemoveGameOverPanel"));
   ASSERT_NE(over, nullptr);
   EXPECT_EQ(over->Reason_Text->text, "The tray filled up!");
   EXPECT_EQ(over->Hp_Text->text, "-0.00") << "the rules' text stays";
+  EXPECT_TRUE(State()["board"].empty());
+  EXPECT_TRUE(State()["slots"].empty());
+  // ...while the player still sees the board, the seventh tile flying on to its slot.
+  EXPECT_FALSE(over->entered());
+  auto* panel = engine().panels().Get<RemoveGamePanel>();
+  auto layers = panel->lastMoment().Layers();
+  ASSERT_EQ(layers.size(), 4u);
+  Node* tray = nullptr;
+  for (Node* l : layers)
+    if (l->name == "RemoveArea_LastMoment") tray = l;
+  ASSERT_TRUE(tray);
+  ASSERT_EQ(tray->ChildCount(), 7u);
+  EXPECT_EQ(sounds_.Count("lose"), 0);
+  Run("tap RemoveGameOverPanel/Restart_Button\nframes 1");
+  EXPECT_NE(engine().panels().Find("RemoveGameOverPanel"), nullptr) << "no tap acts before the screen is in";
+  Run("wait 0.4");
+  EXPECT_FLOAT_EQ(tray->GetChild(6)->rect.anchoredPosition.x, gm()->SlotPosition(6).x) << "it landed";
+  EXPECT_FALSE(over->entered());
+  Run("wait 0.7");
+  EXPECT_TRUE(over->entered());
+  EXPECT_EQ(sounds_.Count("lose"), 1) << "the sting comes with the screen";
+  EXPECT_FALSE(engine().music().playing()) << "the music stops under it";
+  // The next game clears the moment and plays the music again.
+  Run("wait 0.5\ntap RemoveGameOverPanel/Restart_Button\nframes 1");
+  EXPECT_TRUE(panel->lastMoment().Layers().empty());
+  EXPECT_TRUE(engine().music().playing());
 }
 
-TEST_F(PuzzleFeelTest, ALossWithoutAFullTraySaysThePetsFell) {
+TEST_F(PuzzleFeelTest, EachPropSoundsItsOwnAnswerAndDucksTheMusic) {
+  SetTopPictures({0, 1, 2, 3, 4, 5, 6, 7, 8});
+  PickTop(0);
+  PickTop(1);
+  Run("wait 0.6");
+  engine().bus().Send(RemoveGameGetProp{});  // as the video's reward does
+  sounds_.Take();
+  sounds_.ducked.clear();
+  for (const char* prop : {"RevocationProp", "RemoveProp", "ShuffleProp"}) Run(std::string("tap RemoveGamePanel/") + prop + "\nwait 0.6");
+  for (const char* name : {"undo", "remove", "shuffle"}) {
+    EXPECT_EQ(sounds_.Count(name), 1) << name;
+    EXPECT_NE(std::find(sounds_.ducked.begin(), sounds_.ducked.end(), name), sounds_.ducked.end()) << name;
+  }
+  EXPECT_EQ(sounds_.Count("click"), 0) << "no click beside them";
+  // A prop that cannot be used now (used already) clicks as a button does.
+  sounds_.Take();
+  Run("tap RemoveGamePanel/ShuffleProp\nframes 1");
+  EXPECT_EQ(sounds_.Take(), (std::vector<std::string>{"click"}));
+}
+
+TEST_F(PuzzleFeelTest, ALossWithoutAFullTraySaysWhetherAPetEverFought) {
   Run("key k\nframes 1");  // the debug key: a battle without pets, lost at once
   auto* over = dynamic_cast<RemoveGameOverPanel*>(engine().panels().Find("RemoveGameOverPanel"));
   ASSERT_NE(over, nullptr);
-  EXPECT_EQ(over->Reason_Text->text, "Your pets fell in battle!");
+  EXPECT_EQ(over->Reason_Text->text, "No pet joined the battle!");
   EXPECT_FALSE(Warning()->full());
+  // A pet that fought and fell.
+  Run("tap RemoveGameOverPanel/Restart_Button\nframes 1");
+  OnePetBattle();
+  Run("wait 3.1");
+  auto pets = gm()->PetObjList;
+  for (auto& p : pets) engine().bus().Send(RemoveGameGetAttack{p, 1000.f});
+  Run("frames 1");
+  over = dynamic_cast<RemoveGameOverPanel*>(engine().panels().Find("RemoveGameOverPanel"));
+  ASSERT_NE(over, nullptr);
+  EXPECT_EQ(over->Reason_Text->text, "Your pets fell in battle!");
+}
+
+TEST_F(PuzzleFeelTest, TheTrayGlowLiesUnderTheHoldingRow) {
+  // Drawn in child order: the glow before the holding row never tints its tiles.
+  Node* screen = engine().panels().Find("RemoveGamePanel")->node();
+  const size_t glow = screen->Find("TrayGlow")->SiblingIndex();
+  EXPECT_LT(glow, screen->Find("Holding_Guide")->SiblingIndex());
+  EXPECT_LT(glow, screen->Find("PropRemoveArea")->SiblingIndex());
+  EXPECT_LT(glow, screen->Find("Tray")->SiblingIndex());
 }
 
 TEST_F(PuzzleFeelTest, ThePlayersAnswersDuckTheMusicAndTheBattlesShotsDoNot) {

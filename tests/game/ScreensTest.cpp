@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GameFixture.h"
+#include "ads/AdManager.h"
 #include "data/RemoveGamePrincess.h"
 #include "platform/UI.h"
 #include "screens/HintPanel.h"
@@ -103,6 +104,19 @@ TEST_F(ScreensTest, MusicSwitchFlipsLabelMarkAndVolumeAndSurvivesAProgramRestart
   Run("tap RemoveGameMainPanel/Setting_Button");
   ASSERT_NE(Settings(), nullptr);
   check(off, 4);
+}
+
+TEST_F(ScreensTest, TheAdsAreSilentOnlyWhileTheMusicAndTheSoundEffectsAreBothOff) {
+  Run("tap RemoveGameMainPanel/Setting_Button");
+  ASSERT_NE(Settings(), nullptr);
+  EXPECT_FALSE(AdManager::Instance().GetMuted());
+  Run("tap RemoveGameSettingPanel/Music_Button");
+  EXPECT_FALSE(AdManager::Instance().GetMuted()) << "the sound effects still play";
+  Run("tap RemoveGameSettingPanel/Sound_Button");
+  EXPECT_TRUE(AdManager::Instance().GetMuted());
+  Run("tap RemoveGameSettingPanel/Music_Button");
+  EXPECT_FALSE(AdManager::Instance().GetMuted());
+  Run("tap RemoveGameSettingPanel/Sound_Button");  // as it was, for the tests after this one
 }
 
 TEST_F(ScreensTest, LabelShowsTheSavedSwitchWheneverTheDialogOpens) {

@@ -2,12 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tr::test {
@@ -119,6 +122,57 @@ TEST_F(LogTest, AFileThatCannotBeWrittenIsSaidAndTheLogGoesOn) {
   testing::internal::CaptureStderr();
   Log::Warning("still written");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[warning] still written\n");
+}
+
+// Whatever stands at the log's name but a plain file is left as it is: a link is not followed
+// (nor its target made), a pipe is not waited on. The log then goes to the terminal only.
+TEST_F(LogTest, OnlyAPlainFileIsEverALog) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tile-log-plant-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path log = dir / "game.log", victim = dir / "victim.txt", nowhere = dir / "made-through-the-link";
+  std::ofstream(victim) << "the player's own file";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"a link to a file", [&] { fs::create_symlink(victim, log); }},
+      {"a dangling link", [&] { fs::create_symlink(nowhere, log); }},
+      {"a folder", [&] { fs::create_directory(log); }},
+      // With a folder where the run before is kept, so that the pipe cannot be moved aside.
+      {"a pipe", [&] {
+         ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+         fs::create_directory(dir / "game.log.1");
+       }},
+  };
+  for (const auto& c : cases) {
+    c.plant();
+    // A reader keeps the old fopen from waiting for ever, so that it fails here instead.
+    int reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK);
+    std::string why;
+    EXPECT_FALSE(Log::OpenFile(log, &why)) << c.name;
+    EXPECT_NE(why.find(log.string() + " is not a plain file"), std::string::npos) << c.name << ": " << why;
+    Log::Error("not for the planted file");
+    Log::CloseFile();
+    if (reader >= 0) ::close(reader);
+    EXPECT_EQ(Read(victim), "the player's own file") << c.name;
+    EXPECT_FALSE(fs::exists(nowhere)) << c.name;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(log))) << c.name << " is left where it was";
+    fs::remove_all(log);
+    fs::remove_all(dir / "game.log.1");
+  }
+  // A plain file is rotated as ever, and the new log is the user's alone.
+  std::ofstream(log) << "the run before\n";
+  std::string why;
+  ASSERT_TRUE(Log::OpenFile(log, &why)) << why;
+  Log::CloseFile();
+  EXPECT_EQ(Read(dir / "game.log.1"), "the run before\n");
+  struct stat st;
+  ASSERT_EQ(::lstat(log.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  fs::remove_all(dir);
 }
 
 TEST(LogLevelNames, TheSixLevelsAndTheirEverydayNames) {

@@ -46,6 +46,28 @@ TEST_F(SaveStoreTest, RecordsRoundTripWhole) {
   EXPECT_EQ(Files(), std::vector<std::string>{"LocalData.json"});
 }
 
+// Removing a record (the game in progress, once it ended): the file goes; a link under its name
+// goes itself, never what it points at; a folder under its name stays; no record is no fault.
+TEST_F(SaveStoreTest, RemoveTakesTheRecordFileAndNothingElse) {
+  ASSERT_TRUE(saves().Save("GameInProgress", record_, SaveStore::Durability::Quick));
+  EXPECT_EQ(saves().Load("GameInProgress").value, record_);
+  EXPECT_TRUE(saves().Remove("GameInProgress"));
+  EXPECT_FALSE(saves().HasKey("GameInProgress"));
+  EXPECT_TRUE(saves().Remove("GameInProgress")) << "nothing there: nothing left";
+
+  const fs::path elsewhere = saveDir_ / "elsewhere.txt";
+  WriteFile(elsewhere, "keep me");
+  fs::create_symlink(elsewhere, saveDir_ / "GameInProgress.json");
+  EXPECT_TRUE(saves().Remove("GameInProgress"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(saveDir_ / "GameInProgress.json")));
+  EXPECT_TRUE(fs::exists(elsewhere));
+
+  fs::create_directory(saveDir_ / "GameInProgress.json");
+  EXPECT_FALSE(saves().Remove("GameInProgress"));
+  EXPECT_TRUE(fs::is_directory(saveDir_ / "GameInProgress.json"));
+  EXPECT_FALSE(saves().Remove("../LocalData")) << "a key, not a path";
+}
+
 TEST_F(SaveStoreTest, SaveReplacesTheRecordAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(saves().Save("LocalData", record_));
   EXPECT_EQ(Files(), std::vector<std::string>{"LocalData.json"});
@@ -113,6 +135,67 @@ TEST_F(SaveStoreTest, FailedWriteKeepsTheOldRecord) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"LocalData.json", "Other.json"})) << "the temporary file is cleaned up";
 
   EXPECT_TRUE(saves().Save("LocalData", next)) << "and saving works again once the way is clear";
+}
+
+// The player learns from trouble() why the progress is not on disk; the log line names the real
+// cause, whatever was looked at after it.
+TEST_F(SaveStoreTest, AFailedSaveSaysItsRealCauseUntilASaveWorks) {
+  LogCapture log;
+  EXPECT_EQ(saves().trouble(), "");
+  // No temporary file can be made (no descriptor left; as a read-only folder, the record's
+  // absence must not show through as "No such file or directory").
+  {
+    const int lowest = ::dup(0);
+    ::close(lowest);
+    rlimit saved{}, limit{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    limit = saved;
+    limit.rlim_cur = static_cast<rlim_t>(lowest);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_FALSE(saves().Save("LocalData", record_));
+    setrlimit(RLIMIT_NOFILE, &saved);
+  }
+  auto lines = log.Take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(std::string("(") + std::strerror(EMFILE) + ")"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find(std::strerror(ENOENT)), std::string::npos) << lines[0];
+  EXPECT_EQ(saves().trouble(), std::string("a save could not be written (") + std::strerror(EMFILE) + ")");
+  ASSERT_TRUE(saves().Save("LocalData", record_));
+  EXPECT_EQ(saves().trouble(), "") << "saving works again";
+}
+
+// Where the folder's lock cannot be had nothing is written, however it is asked for.
+TEST_F(SaveStoreTest, HeldWritesWriteNothing) {
+  LogCapture log;
+  ASSERT_TRUE(saves().Save("LocalData", record_));
+  WriteFile(saveDir_ / "Other.json", "{ damaged");
+  saves().HoldWrites("the save folder cannot be locked");
+  EXPECT_FALSE(saves().Save("LocalData", {{"BossHp", 1}}));
+  EXPECT_FALSE(saves().Quarantine("Other"));
+  EXPECT_EQ(saves().RemoveStaleTemporaries(), 0);
+  EXPECT_EQ(saves().trouble(), "the save folder cannot be locked");
+  EXPECT_EQ(saves().Load("LocalData").value, record_);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"LocalData.json", "Other.json"}));
+}
+
+// A run killed mid-save leaves its temporary file; the folder's next owner clears what is of
+// the store's own naming, and nothing else.
+TEST_F(SaveStoreTest, StaleTemporariesOfOurNamingAreRemoved) {
+  const char* stale[] = {"LocalData.json.tmp-AbC123", "Settings.json.tmp-000000", "Game_1.json.tmp-zzzzzz"};
+  const char* others[] = {"LocalData.json.tmp",        "LocalData.json.tmp-12345", "LocalData.json.tmp-1234567",
+                          "LocalData.json.tmp-12.456", "a.b.json.tmp-123456",      "LocalData.json.bad-1",
+                          "notes.txt"};
+  for (const char* name : stale) WriteFile(saveDir_ / name, "{\"BossHp\": 1");
+  for (const char* name : others) WriteFile(saveDir_ / name, "kept");
+  WriteFile(saveDir_ / "elsewhere", "kept");
+  fs::create_symlink(saveDir_ / "elsewhere", saveDir_ / "LocalData.json.tmp-link00");
+  fs::create_directory(saveDir_ / "LocalData.json.tmp-folder");
+  EXPECT_EQ(saves().RemoveStaleTemporaries(), 3);
+  for (const char* name : stale) EXPECT_FALSE(fs::exists(saveDir_ / name)) << name;
+  for (const char* name : others) EXPECT_EQ(ReadFile(saveDir_ / name), "kept") << name;
+  EXPECT_TRUE(fs::is_symlink(saveDir_ / "LocalData.json.tmp-link00")) << "not a file of ours";
+  EXPECT_TRUE(fs::is_directory(saveDir_ / "LocalData.json.tmp-folder"));
+  EXPECT_EQ(ReadFile(saveDir_ / "elsewhere"), "kept");
 }
 
 TEST_F(SaveStoreTest, ReadOnlyFolderKeepsTheOldRecord) {

@@ -134,6 +134,30 @@ TEST_F(ScriptRunnerTest, RunStopsAtTheFirstErrorWithStatusTwo) {
   EXPECT_EQ(custom, 2) << "nothing after the bad line runs";
 }
 
+// A line without end (a script read from /dev/zero) is refused once it is too long, not read
+// until memory runs out.
+TEST_F(ScriptRunnerTest, AnEndlessLineIsRefusedWithoutBeingReadWhole) {
+  struct Endless : std::streambuf {
+    size_t given = 0;
+    char c = '0';
+    int_type underflow() override {
+      if (given > (1u << 20)) return traits_type::eof();  // the test's own bound
+      ++given;
+      setg(&c, &c, &c + 1);
+      return traits_type::to_int_type(c);
+    }
+  } endless;
+  std::istream in(&endless);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(runner_->Run(in, out_), 2);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("script line 1: line too long"), std::string::npos) << err;
+  EXPECT_LE(endless.given, 4097u + 1) << "read no further than the limit";
+  // A line at the limit is still a line.
+  std::istringstream longest(std::string(4096, ' ') + "\nstate\n");
+  EXPECT_EQ(runner_->Run(longest, out_), 0);
+}
+
 TEST_F(ScriptRunnerTest, TapAtAndKeyTakeAFrame) {
   play_->node()->rect.anchoredPosition = {200, 400};  // the panel fills the canvas, centre origin
   uint64_t before = engine().frameCount();

@@ -194,13 +194,14 @@ TEST(SynthTest, ShippedTunesAndEffectsRender) {
     EXPECT_LT(std::abs(clip->samples.back()), 300);
   }
   for (const char* sfx : {"tap", "land", "triple", "summon", "merge", "shot", "hit", "death", "levelup", "win", "lose", "click",
-                          "blocked", "pop", "heartbeat", "full", "fanfare"}) {
+                          "blocked", "pop", "heartbeat", "full", "fanfare", "undo", "remove", "shuffle"}) {
     SCOPED_TRACE(sfx);
     auto clip = load(std::string("sfx_") + sfx);
     ASSERT_NE(clip, nullptr);
     EXPECT_GT(clip->Seconds(), 0.02f);
-    // Effects are short; the two fanfares of a beaten boss and a won game take their time.
-    const bool fanfare = std::string(sfx) == "win" || std::string(sfx) == "fanfare";
+    // Effects are short; the fanfares of a beaten boss and a won game, and the sting of a lost
+    // one, take their time.
+    const bool fanfare = std::string(sfx) == "win" || std::string(sfx) == "fanfare" || std::string(sfx) == "lose";
     EXPECT_LT(clip->Seconds(), fanfare ? 2.5f : 1.f);
     EXPECT_GT(Peak(*clip), 3000);
   }

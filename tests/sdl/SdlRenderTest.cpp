@@ -9,6 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
+#include "platform/sdl/Letterbox.h"
 #include "platform/sdl/Offscreen.h"
 #include "platform/sdl/SdlHandles.h"
 #include "platform/sdl/TextCache.h"
@@ -268,12 +269,36 @@ TEST_F(RenderTest, PreserveAspectFitsTheGlyphInsideAWideRectangle) {
   EXPECT_FALSE(SameColour(At(shot, 0, 0), sky, 20));
 }
 
+// A phone's safe area: the canvas fits inside what the notch and the home bar leave; insets that
+// would leave less than half the output (or are not numbers) are not believed.
+TEST(LetterboxTest, TheCanvasFitsInsideTheSafeArea) {
+  struct Case {
+    Insets safe;
+    float left, top, scale;
+  };
+  const float nan = std::nanf("");
+  const Case cases[] = {
+      {{}, 0, 226, 1.625f},                        // 1170 x 2532: bars above and below
+      {{180, 0, 100, 0}, 0, 266, 1.625f},          // room enough: the same size, below the notch
+      {{400, 0, 300, 0}, 69.75f, 400, 1.43125f},   // a tall inset: smaller, below the notch
+      {{2000, 0, 0, 0}, 0, 226, 1.625f},           // more than half: not believed
+      {{nan, 0, -5, 0}, 0, 226, 1.625f},           // nonsense counts as none
+  };
+  for (const Case& c : cases) {
+    const Letterbox box = Letterbox::Fit(1170, 2532, c.safe);
+    EXPECT_NEAR(box.scale, c.scale, 1e-4f) << c.safe.top;
+    EXPECT_NEAR(box.left, c.left, 1e-3f) << c.safe.top;
+    EXPECT_NEAR(box.top, c.top, 1e-3f) << c.safe.top;
+  }
+}
+
 TEST(LetterboxTest, BarsFillWhatTheCanvasDoesNotAtOtherAspects) {
   Resources resources(TILE_ASSET_DIR);
   resources.Init();
   Engine engine(EngineConfig{TILE_ASSET_DIR, fs::temp_directory_path() / "tile-sdl-test", 1});
+  // A background that reaches the canvas's edges runs on into the bars; a picture short of the
+  // edges leaves them in the bar colour.
   Node* sky = engine.uiRoot()->CreateChild("Sky");
-  sky->rect.sizeDelta = {720, 1280};
   sky->AddComponent<Image>()->sprite = "Ui/White";
   struct Case {
     int w, h;
@@ -281,18 +306,27 @@ TEST(LetterboxTest, BarsFillWhatTheCanvasDoesNotAtOtherAspects) {
     int canvasX, canvasY;  // a pixel of the canvas
   };
   const Case cases[] = {{900, 1000, 10, 500, 450, 500}, {500, 1200, 250, 10, 250, 600}, {360, 640, -1, -1, 1, 1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-    auto r = CreateOffscreenRenderer(resources, c.w, c.h);
-    ASSERT_NE(r, nullptr);
-    r->Render(engine.root());
-    Pixmap shot;
-    ASSERT_TRUE(ReadPixels(*r, &shot));
-    ASSERT_EQ(shot.width(), c.w);
-    if (c.barX >= 0) {
-      EXPECT_TRUE(Near(shot.at(c.barX, c.barY), 38, 27, 22, 1));
+  for (const bool reachesEdges : {true, false}) {
+    sky->rect.sizeDelta = reachesEdges ? Vec2{720, 1280} : Vec2{600, 1100};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (reachesEdges ? " full" : " inset"));
+      auto r = CreateOffscreenRenderer(resources, c.w, c.h);
+      ASSERT_NE(r, nullptr);
+      r->Render(engine.root());
+      Pixmap shot;
+      ASSERT_TRUE(ReadPixels(*r, &shot));
+      ASSERT_EQ(shot.width(), c.w);
+      if (c.barX >= 0) {
+        if (reachesEdges) {
+          EXPECT_TRUE(Near(shot.at(c.barX, c.barY), 255, 255, 255, 1)) << "the background runs on";
+        } else {
+          EXPECT_TRUE(Near(shot.at(c.barX, c.barY), 38, 27, 22, 1)) << "bar colour";
+        }
+      }
+      if (reachesEdges) {
+        EXPECT_TRUE(Near(shot.at(c.canvasX, c.canvasY), 255, 255, 255, 1));
+      }
     }
-    EXPECT_TRUE(Near(shot.at(c.canvasX, c.canvasY), 255, 255, 255, 1));
   }
 }
 

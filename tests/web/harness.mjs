@@ -226,6 +226,18 @@ export function decodePng(buf) {
   return { width, height, at: (x, y) => [...out.subarray((y * width + x) * 3, (y * width + x) * 3 + 3)] };
 }
 
+// Where the game's 720 x 1280 canvas lies on the page, in device pixels like a screenshot's,
+// found from two nodes of the main screen (the background runs on into the bars, so their colour
+// no longer tells).
+export async function canvasArea(page) {
+  const [a, b] = [await locate(page, 'RemoveGameMainPanel/Setting_Button'), await locate(page, 'RemoveGameMainPanel/Start_Button')];
+  const dpr = await page.evaluate(() => devicePixelRatio);
+  // Their places on the canvas (units, origin at the centre, y up): (-300, 575) and (0, -516).
+  const sx = (b.x - a.x) / 300, sy = (b.y - a.y) / (575 + 516);
+  const left = a.x - (360 - 300) * sx, top = a.y - (640 - 575) * sy;
+  return { left: left * dpr, top: top * dpr, width: 720 * sx * dpr, height: 1280 * sy * dpr, scaleX: sx, scaleY: sy };
+}
+
 // The rectangle that is not bar colour: where the game's canvas is drawn.
 export function drawnArea(img) {
   const isBar = (x, y) => img.at(x, y).every((v, i) => Math.abs(v - BAR[i]) <= 2);

@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import {
-  DESKTOP, PHONE, assertNoErrors, drawnArea, freeTile, locate, newPage, openGame,
-  press, screenshotPixels, serveAndLaunch, startGame, state, waitForFirstFrame, waitForState,
+  DESKTOP, PHONE, assertNoErrors, canvasArea, freeTile, locate, newPage, openGame,
+  press, serveAndLaunch, startGame, state, waitForFirstFrame, waitForState,
 } from './harness.mjs';
 
 const shared = serveAndLaunch();
@@ -29,7 +29,7 @@ describe('the page', () => {
     assert.equal(s.texts['RemoveGameMainPanel/Title'], 'Tile Rescue');
     assert.equal(s.texts['RemoveGameMainPanel/Label'], 'Play');
     // 1280 x 800: the 720 x 1280 canvas is 450 x 800 in the middle, bars left and right.
-    const area = drawnArea(await screenshotPixels(page));
+    const area = await canvasArea(page);
     assert.ok(Math.abs(area.height - 800) <= 1 && Math.abs(area.width - 450) <= 2, JSON.stringify(area));
     assert.ok(Math.abs(area.left - 415) <= 2, JSON.stringify(area));
   }));
@@ -70,7 +70,7 @@ describe('the page', () => {
     // One canvas pixel per device pixel: 390 x 844 points at 3x.
     assert.deepEqual(await size(), { width: 1170, height: 2532, cssWidth: 390, cssHeight: 844, dpr: 3 });
     // The 9:16 canvas fills the width, bars above and below, centred.
-    let area = drawnArea(await screenshotPixels(page));
+    let area = await canvasArea(page);
     assert.ok(Math.abs(area.width - 1170) <= 1 && Math.abs(area.height - 2080) <= 3, JSON.stringify(area));
     assert.ok(Math.abs(area.top - 226) <= 3, JSON.stringify(area));
     // Turned to landscape: the canvas follows, now with bars left and right.
@@ -78,7 +78,7 @@ describe('the page', () => {
     await page.waitForFunction(() => document.getElementById('canvas').width === 2532);
     await page.waitForTimeout(200);
     assert.deepEqual(await size(), { width: 2532, height: 1170, cssWidth: 844, cssHeight: 390, dpr: 3 });
-    area = drawnArea(await screenshotPixels(page));
+    area = await canvasArea(page);
     assert.ok(Math.abs(area.height - 1170) <= 1 && Math.abs(area.width - 658) <= 3, JSON.stringify(area));
     assert.ok(Math.abs(area.left - 937) <= 3, JSON.stringify(area));
     assert.deepEqual((await state(page)).panels, ['RemoveGameMainPanel'], 'the game goes on');

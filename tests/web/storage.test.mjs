@@ -43,8 +43,14 @@ describe('the browser keeps', () => {
 
       await page.reload();
       await waitForFirstFrame(page);
-      assert.deepEqual((await state(page)).save, saved, 'the progress after a reload');
-      assert.equal((await startGame(page, { touch: true })).hinted, false, 'the hint was seen: the settings kept');
+      const back = await state(page);
+      assert.deepEqual(back.save, saved, 'the progress after a reload');
+      // The game in progress goes on (the same attempt), and without the hint: the settings kept.
+      assert.deepEqual(back.panels, ['RemoveGamePanel'], 'the game goes on, without the hint');
+      // A second attempt: the restart in the settings.
+      await press(page, 'RemoveGamePanel/Setting_Button', { touch: true });
+      await waitForState(page, (s) => s.panels.includes('RemoveGameSettingPanel'), 'the settings');
+      await press(page, 'RemoveGameSettingPanel/ReStart_Button', { touch: true });
       await waitForStored(page, 'LocalData', (r) => r.ChallengeNum['0'] === 2, 'the second attempt');
       assertNoErrors(page);
 

@@ -19,6 +19,7 @@ class OffscreenRenderer : public Renderer {
         scene_(std::make_unique<SceneRenderer>(std::move(system), renderer_.get(), resources, fonts)) {}
   void Render(Node* root) override { scene_->Render(root); }
   bool SavePng(const std::filesystem::path& file) override { return scene_->SavePng(file); }
+  void Prepare(Node& node) override { scene_->Prepare(node); }
   SceneRenderer* scene() { return scene_.get(); }
 
  private:

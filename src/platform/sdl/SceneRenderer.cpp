@@ -101,7 +101,7 @@ void SceneRenderer::Grid(const Texture& texture, int n, const Affine& world, con
 void SceneRenderer::Render(Node* root) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  box_ = Letterbox::Fit(w, h);
+  box_ = Letterbox::Fit(w, h, safe_);
   Engine* engine = Engine::TryCurrent();
   frame_ = engine ? engine->frameCount() : 0;
   quads_ = calls_ = 0;
@@ -111,6 +111,7 @@ void SceneRenderer::Render(Node* root) {
   clip_ = {static_cast<int>(std::floor(box_.left)), static_cast<int>(std::floor(box_.top)),
            static_cast<int>(std::ceil(box_.width)), static_cast<int>(std::ceil(box_.height))};
   list_.Clear();
+  bleeds_.clear();
   if (root && atlas_.ok()) DrawNode(root, root->WorldMatrix());
 
   SDL_Texture* output = SDL_GetRenderTarget(renderer_);
@@ -141,7 +142,80 @@ void SceneRenderer::Render(Node* root) {
     Submit(0, cache_.liveItems().size(), &cache_.liveItems());
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
+  DrawBleeds(w, h);
   if (renders_ % 32 == 0) EvictBaked();
+}
+
+void SceneRenderer::NoteBleed(const Picture& pic, const Affine& world, float x0, float y0, float w, float h,
+                              SDL_Color colour) {
+  if (preparing_ || (box_.top < 0.5f && box_.left < 0.5f) || !Upright(world) || pic.nineSlice) return;
+  const SDL_FPoint p0 = Project(world, x0, y0 + h), p1 = Project(world, x0 + w, y0);
+  const float right = box_.left + box_.width, bottom = box_.top + box_.height;
+  constexpr float kOn = 0.75f;  // pixels: on the edge
+  const bool touches = std::fabs(p0.y - box_.top) < kOn || std::fabs(p1.y - bottom) < kOn ||
+                       std::fabs(p0.x - box_.left) < kOn || std::fabs(p1.x - right) < kOn;
+  if (!touches) return;
+  const float density = std::max(box_.scale * world.m[0][0] * w / pic.width, box_.scale * world.m[1][1] * h / pic.height);
+  bleeds_.push_back({&pic, density, {p0.x, p0.y, p1.x - p0.x, p1.y - p0.y}, colour});
+}
+
+void SceneRenderer::DrawBleeds(int width, int height) {
+  if (bleeds_.empty()) return;
+  const float W = static_cast<float>(width), H = static_cast<float>(height);
+  const float right = box_.left + box_.width, bottom = box_.top + box_.height;
+  constexpr float kOn = 0.75f;
+  SDL_Texture* texture = nullptr;
+  auto flush = [&] {
+    if (!bleedVertices_.empty()) SDL_RenderGeometry(renderer_, texture, bleedVertices_.data(), static_cast<int>(bleedVertices_.size()), nullptr, 0);
+    bleedVertices_.clear();
+  };
+  for (const Bleed& b : bleeds_) {
+    const AtlasLevel& lv = atlas_.Level(*b.picture, b.density);
+    SDL_Texture* t = atlas_.texture(lv.page).get();
+    if (t != texture) {
+      flush();
+      texture = t;
+    }
+    const float iw = 1.f / static_cast<float>(atlas_.pageWidth(lv.page)), ih = 1.f / static_cast<float>(atlas_.pageHeight(lv.page));
+    // The outermost texels' centres: linear sampling there gives that row or column alone.
+    const float u0 = (lv.x + 0.5f) * iw, u1 = (lv.x + lv.w - 0.5f) * iw, v0 = (lv.y + 0.5f) * ih, v1 = (lv.y + lv.h - 0.5f) * ih;
+    const float x0 = std::max(0.f, b.rect.x), x1 = std::min(W, b.rect.x + b.rect.w);
+    const float y0 = std::max(0.f, b.rect.y), y1 = std::min(H, b.rect.y + b.rect.h);
+    // Two triangles over [ax, bx] x [ay, by], texture coordinates per corner.
+    auto quad = [&](float ax, float ay, float bx, float by, SDL_FPoint ta, SDL_FPoint tb, SDL_FPoint tc, SDL_FPoint td) {
+      if (bx - ax < 0.5f || by - ay < 0.5f) return;
+      const SDL_Vertex a{{ax, ay}, b.colour, ta}, bb{{bx, ay}, b.colour, tb}, c{{bx, by}, b.colour, tc}, d{{ax, by}, b.colour, td};
+      bleedVertices_.insert(bleedVertices_.end(), {a, bb, c, a, c, d});
+    };
+    const float uA = u0 + (x0 - b.rect.x) / b.rect.w * (u1 - u0), uB = u0 + (x1 - b.rect.x) / b.rect.w * (u1 - u0);
+    const float vA = v0 + (y0 - b.rect.y) / b.rect.h * (v1 - v0), vB = v0 + (y1 - b.rect.y) / b.rect.h * (v1 - v0);
+    if (std::fabs(b.rect.y - box_.top) < kOn) quad(x0, 0, x1, box_.top, {uA, v0}, {uB, v0}, {uB, v0}, {uA, v0});
+    if (std::fabs(b.rect.y + b.rect.h - bottom) < kOn) quad(x0, bottom, x1, H, {uA, v1}, {uB, v1}, {uB, v1}, {uA, v1});
+    if (std::fabs(b.rect.x - box_.left) < kOn) quad(0, y0, box_.left, y1, {u0, vA}, {u0, vA}, {u0, vB}, {u0, vB});
+    if (std::fabs(b.rect.x + b.rect.w - right) < kOn) quad(right, y0, W, y1, {u1, vA}, {u1, vA}, {u1, vB}, {u1, vB});
+  }
+  flush();
+}
+
+void SceneRenderer::Prepare(Node& node) {
+  if (!atlas_.ok()) return;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const Letterbox drawn = box_;
+  box_ = Letterbox::Fit(w, h, safe_);
+  // The items go onto the end of the list and are taken off again: the last frame's stay.
+  const size_t items = list_.items.size(), vertices = list_.vertices.size(), indices = list_.indices.size();
+  const size_t quads = quads_;
+  preparing_ = true;
+  const Affine world = node.WorldMatrix();
+  const Image* image = node.GetComponent<Image>();
+  const Text* text = node.GetComponent<Text>();
+  if (image && image->enabled) DrawImage(&node, *image, world, false);
+  if (text && text->enabled) DrawText(&node, *text, world);
+  preparing_ = false;
+  list_.Truncate(items, vertices, indices);
+  quads_ = quads;
+  box_ = drawn;
 }
 
 void SceneRenderer::DrawNode(Node* node, const Affine& world) {
@@ -191,7 +265,8 @@ void SceneRenderer::DrawImage(Node* node, const Image& image, const Affine& worl
     w = fw;
     h = fh;
   }
-  if (software_ && DrawBaked(pic, world, x0, y0, w, h, colour)) return;
+  NoteBleed(pic, world, x0, y0, w, h, colour);
+  if (software_ && !preparing_ && DrawBaked(pic, world, x0, y0, w, h, colour)) return;
   DrawPicture(pic, world, x0, y0, w, h, colour, software_);
 }
 
@@ -357,7 +432,12 @@ void SceneRenderer::DrawText(Node* node, const Text& text, const Affine& world) 
   const float sx = k * std::hypot(world.m[0][0], world.m[1][0]);
   const float sy = k * std::hypot(world.m[0][1], world.m[1][1]);
   const float su = std::max(sx, sy);
-  const int px = TextCache::QuantiseSize(text.fontSize * su);
+  // A text drawn at another scale than its own (a growing label, a scaled arena) comes from a
+  // texture a step of a third of an octave at or above its size, so one that grows or shrinks
+  // every frame makes a handful of textures, not one a frame.
+  float wanted = text.fontSize * su;
+  if (std::fabs(su / k - 1) > 0.02f && wanted > 1) wanted = std::exp2(std::ceil(3 * std::log2(wanted) - 1e-3f) / 3);
+  const int px = TextCache::QuantiseSize(wanted);
   if (px < 2) return;
   const Vec2 size = node->Size();
   const float texelsPerUnit = static_cast<float>(px) / text.fontSize;  // texture pixels per local unit

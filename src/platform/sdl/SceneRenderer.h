@@ -11,6 +11,11 @@
 // bounds, a hash of all of it), then drawn. What did not change since the last frame is kept
 // composed in one opaque texture (see DrawCache.h), so a frame costs one copy plus what moves.
 //
+// Where the output is not 9:16, an upright picture whose edge lies on the canvas's edge carries on
+// beyond it to the output's edge, stretched from its outermost row or column of pixels: the
+// background (a sky, the hills, a dialog's dimming) fills the bars while the canvas keeps its 9:16
+// place. Only pictures reach there, drawn after the frame: nothing of the canvas spills.
+//
 // On SDL's software renderer (headless screenshots, windows without a GPU) opaque parts are
 // copied without blending, and an unturned picture drawn at the same pixel size, tint and mirror
 // again within a second is from then on drawn from a copy made so (one plain unscaled blit instead
@@ -63,12 +68,19 @@ class SceneRenderer : public Renderer {
   void Render(Node* root) override;
   // Reads back what the last Render drew (before it is presented).
   bool SavePng(const std::filesystem::path& file) override;
+  // Paints the node's picture at the level, and makes its text at the size, that drawing it on
+  // this output would (baked software copies are left to the frames that draw it).
+  void Prepare(Node& node) override;
 
   // Off: every frame is drawn item by item (the reference the cache must match pixel for pixel).
   void SetCaching(bool on) { caching_ = on; }
   const DrawCacheStats& cacheStats() const { return cache_.stats(); }
 
   Letterbox letterbox() const { return box_; }
+  // The output's pixels at each side that the canvas keeps clear of (a phone's notch); the bars
+  // there are filled as any bar is.
+  void SetSafeArea(Insets safe) { safe_ = safe; }
+  Insets safeArea() const { return safe_; }
   Atlas& atlas() { return atlas_; }
   TextCache& texts() { return texts_; }
   SDL_Renderer* sdl() const { return renderer_; }
@@ -91,6 +103,10 @@ class SceneRenderer : public Renderer {
   Texture Bake(const Picture& pic, float w, float h, int W, int H, Vec2 density, SDL_Color colour, bool mirrored);
   void EvictBaked();
   void DrawText(Node* node, const Text& text, const Affine& world);
+  // Keeps the picture's edges that lie on the canvas's edge, for DrawBleeds.
+  void NoteBleed(const Picture& pic, const Affine& world, float x0, float y0, float w, float h, SDL_Color colour);
+  // The kept edges stretched out to the output's edges (the bars), in the order they were drawn.
+  void DrawBleeds(int width, int height);
   // Whole pixels: Move shifts the grid so its first corner is on one (crisp text), Each rounds
   // every vertex (seamless cells).
   enum class Snap { None, Move, Each };
@@ -108,8 +124,10 @@ class SceneRenderer : public Renderer {
   Atlas atlas_;
   TextCache texts_;
   Letterbox box_;
+  Insets safe_;
   uint64_t frame_ = 0;
   bool software_ = false;  // opaque parts are then copied without blending
+  bool preparing_ = false;  // in Prepare: nothing is baked
   bool caching_ = true;
   Uint32 outputFormat_ = SDL_PIXELFORMAT_ARGB8888;  // of the cache texture
   SDL_Rect clip_{};
@@ -133,6 +151,14 @@ class SceneRenderer : public Renderer {
     size_t pixels = 0;
   };
   std::unordered_map<BakeKey, Baked, BakeHash> baked_;
+  struct Bleed {
+    const Picture* picture;
+    float density;               // pixels per picture unit (the level drawn)
+    SDL_FRect rect;              // on the output
+    SDL_Color colour;
+  };
+  std::vector<Bleed> bleeds_;
+  std::vector<SDL_Vertex> bleedVertices_;
   size_t bakedPixels_ = 0;
   DrawList list_;
   DrawCache cache_;

@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/Log.h"
+#include "platform/WindowPlacement.h"
 #include "platform/sdl/Atlas.h"
 #include "platform/sdl/SceneRenderer.h"
 
@@ -65,25 +67,21 @@ bool SdlWindow::Open(const WindowOptions& o) {
   // Shown by the first Present, with the first frame in it rather than an empty window.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  int x = o.x ? *o.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-  int y = o.y ? *o.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-  int width = std::max(120, o.width), height = std::max(200, o.height);
   // A remembered place from another screen layout must still land on this one, whole. (The
   // dummy driver's made-up display is nobody's screen.)
-  SDL_Rect usable;
-  if (!system_->headless() && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    width = std::min(width, usable.w);
-    height = std::min(height, usable.h);
-    if (o.x && o.y && (*o.x < usable.x || *o.y < usable.y || *o.x + width > usable.x + usable.w || *o.y + height > usable.y + usable.h))
-      x = y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  WindowPlace place{o.x, o.y, std::max(120, o.width), std::max(200, o.height)};
+  if (!system_->headless()) {
+    std::vector<ScreenRect> displays;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
+      if (SDL_Rect r; SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) displays.push_back({r.x, r.y, r.w, r.h});
+    place = FitToDisplays(place, o.frameLeft, o.frameTop, displays);
   }
-  const bool placed = o.x && o.y && x != static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  const bool placed = place.x && place.y;
+  const int width = place.width, height = place.height;
   // The window manager puts its frame where the window is asked to be, while geometry() reads
   // the drawing area inside it: ask for the frame's corner.
-  if (placed) {
-    x -= std::clamp(o.frameLeft, 0, 200);
-    y -= std::clamp(o.frameTop, 0, 200);
-  }
+  const int x = placed ? *place.x - std::clamp(o.frameLeft, 0, 200) : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  const int y = placed ? *place.y - std::clamp(o.frameTop, 0, 200) : static_cast<int>(SDL_WINDOWPOS_CENTERED);
   window_.reset(SDL_CreateWindow(o.title.c_str(), x, y, width, height, flags));
   if (!window_) {
     Log::Error(std::string("cannot open a window: ") + SDL_GetError());
@@ -109,7 +107,7 @@ bool SdlWindow::Open(const WindowOptions& o) {
   pace_ = o.vsync;
   scene_ = std::make_unique<SceneRenderer>(system_, renderer_.get(), resources_, o.fonts);
   SetIcon(o.icon, o.fonts);
-  if (placed && !o.fullscreen) place_ = PendingPlace{*o.x, *o.y, 0};
+  if (placed && !o.fullscreen) place_ = PendingPlace{*place.x, *place.y, 0};
   return true;
 }
 
@@ -150,7 +148,7 @@ void SdlWindow::DrawableSize(int* w, int* h) const {
 std::optional<Vec2> SdlWindow::ToCanvas(float px, float py) const {
   int w, h;
   DrawableSize(&w, &h);
-  const Letterbox box = Letterbox::Fit(w, h);
+  const Letterbox box = Letterbox::Fit(w, h, scene_ ? scene_->safeArea() : Insets{});
   if (!box.Inside({px, py})) return std::nullopt;
   return box.ToCanvas({px, py});
 }
@@ -170,6 +168,10 @@ void SdlWindow::SettlePlace() {
   // check where the drawing area landed and put it right once. SDL's own move counts the frame.
   constexpr int kPollsToWait = 30;
   if (!place_ || !window_) return;
+  if (place_->waitPolls > 0) {
+    --place_->waitPolls;
+    return;
+  }
   int top = 0, left = 0;
   const bool framed = SDL_GetWindowBordersSize(window_.get(), &top, &left, nullptr, nullptr) == 0 && (top > 0 || left > 0);
   if (!framed && ++place_->polls < kPollsToWait) return;
@@ -249,7 +251,25 @@ bool SdlWindow::fullscreen() const {
 }
 
 void SdlWindow::ToggleFullscreen() {
-  if (window_) SDL_SetWindowFullscreen(window_.get(), fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!window_) return;
+  if (!fullscreen()) {
+    SDL_Point at{};
+    SDL_GetWindowPosition(window_.get(), &at.x, &at.y);
+    windowedAt_ = at;
+    SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_SetWindowFullscreen(window_.get(), 0);
+  // A window manager puts a window back from full screen by its own reckoning (a frame's height
+  // off, under openbox): once it has, the drawing area goes back where it stood.
+  constexpr int kPollsForRestore = 12;
+  if (windowedAt_) place_ = PendingPlace{windowedAt_->x, windowedAt_->y, 0, kPollsForRestore};
+}
+
+void SdlWindow::Raise() {
+  if (!window_) return;
+  if (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_.get());
+  SDL_RaiseWindow(window_.get());
 }
 
 WindowGeometry SdlWindow::geometry() const {

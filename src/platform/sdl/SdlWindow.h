@@ -68,6 +68,8 @@ class SdlWindow {
   // Dots per inch of the window's display; 160 when the system does not say.
   float Dpi() const;
   void ToggleFullscreen();
+  // Back from the task bar and to the front, where the window manager lets a program do that.
+  void Raise();
   bool fullscreen() const;
   WindowGeometry geometry() const;
   void SetGeometry(const WindowGeometry& g);
@@ -99,8 +101,11 @@ class SdlWindow {
   struct PendingPlace {
     int x = 0, y = 0;
     int polls = 0;
+    int waitPolls = 0;  // polls to let pass before looking (the window manager restores late)
   };
   std::optional<PendingPlace> place_;
+  // Where the drawing area stood before full screen: back there when full screen ends.
+  std::optional<SDL_Point> windowedAt_;
 };
 
 }  // namespace tr::sdl

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/sdl/RendererKind.h"
@@ -72,6 +73,61 @@ TTF_Font* TextCache::Font(int size, bool bold) {
   return f;
 }
 
+namespace {
+
+// The outline is the text's own shape stamped at the eight neighbours `ow` pixels away, in the
+// outline colour, with the fill over it: the lines break and space exactly as the fill's do. Made
+// in one pass over the white text's coverage (a browser spends several milliseconds on the eight
+// general blits this replaces, per text).
+SurfacePtr Outlined(SDL_Surface* white, int ow, Color fill, Color outline) {
+  SurfacePtr mask(white->format->format == SDL_PIXELFORMAT_ARGB8888 ? nullptr
+                                                                    : SDL_ConvertSurfaceFormat(white, SDL_PIXELFORMAT_ARGB8888, 0));
+  SDL_Surface* m = mask ? mask.get() : white;
+  const int w = m->w, h = m->h, W = w + 2 * ow, H = h + 2 * ow;
+  SurfacePtr canvas(SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!canvas || SDL_LockSurface(m) != 0) return nullptr;
+  // The coverage with a margin of 2 * ow all round, so every neighbour read is inside.
+  const int P = 2 * ow, CW = w + 2 * P;
+  std::vector<float> cov(static_cast<size_t>(CW) * static_cast<size_t>(h + 2 * P), 0.f);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(m->pixels) + static_cast<ptrdiff_t>(y) * m->pitch);
+    float* c = &cov[static_cast<size_t>(y + P) * static_cast<size_t>(CW) + static_cast<size_t>(P)];
+    for (int x = 0; x < w; ++x) c[x] = static_cast<float>(row[x] >> 24) * (1.f / 255);
+  }
+  SDL_UnlockSurface(m);
+  if (SDL_LockSurface(canvas.get()) != 0) return nullptr;
+  const float fr = fill.r * 255, fg = fill.g * 255, fb = fill.b * 255;
+  const float orr = outline.r * 255, og = outline.g * 255, ob = outline.b * 255, oa = std::clamp(outline.a, 0.f, 1.f);
+  // The eight neighbours' offsets in the coverage.
+  ptrdiff_t around[8];
+  int n = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (dx || dy) around[n++] = -(static_cast<ptrdiff_t>(dy) * ow * CW + dx * ow);
+  const auto byte = [](float v) { return static_cast<Uint32>(std::clamp(v, 0.f, 255.f) + 0.5f); };
+  for (int y = 0; y < H; ++y) {
+    auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(canvas->pixels) + static_cast<ptrdiff_t>(y) * canvas->pitch);
+    // Canvas pixel (x, y) is the text's (x - ow, y - ow), in the coverage at (x + ow, y + ow).
+    const float* c = &cov[static_cast<size_t>(y + ow) * static_cast<size_t>(CW) + static_cast<size_t>(ow)];
+    for (int x = 0; x < W; ++x, ++c) {
+      float clear = 1;  // how much of the ring lets through
+      for (ptrdiff_t d : around) clear *= 1 - oa * c[d];
+      const float ring = 1 - clear, f = *c;
+      const float a = f + ring * (1 - f);
+      if (a <= 0) {
+        out[x] = 0;
+        continue;
+      }
+      const float k = ring * (1 - f), inv = 1 / a;
+      out[x] = byte(a * 255) << 24 | byte((fr * f + orr * k) * inv) << 16 | byte((fg * f + og * k) * inv) << 8 |
+               byte((fb * f + ob * k) * inv);
+    }
+  }
+  SDL_UnlockSurface(canvas.get());
+  return canvas;
+}
+}  // namespace
+
 TextTexture TextCache::Make(const TextRequest& r) {
   TextTexture out;
   TTF_Font* font = Font(r.pixelSize, r.bold);
@@ -79,39 +135,18 @@ TextTexture TextCache::Make(const TextRequest& r) {
   TTF_SetFontWrappedAlign(font, WrapAlign(r.align));
   const SDL_Color white{255, 255, 255, 255};
   const bool outlined = r.outline.a > 0;
-  SurfacePtr result(TTF_RenderUTF8_Blended_Wrapped(
-      font, r.text->c_str(), outlined ? SDL_Color{Byte(r.fill.r), Byte(r.fill.g), Byte(r.fill.b), 255} : white,
-      static_cast<Uint32>(std::max(0, r.wrapWidth))));
+  SurfacePtr result(TTF_RenderUTF8_Blended_Wrapped(font, r.text->c_str(), white, static_cast<Uint32>(std::max(0, r.wrapWidth))));
   if (!result) return out;
-  if (outlined) {
-    // The outline is the same text in the outline colour stamped around the fill: the lines
-    // break and space exactly as the fill's do.
-    const int ow = OutlineWidth(r.pixelSize);
-    SurfacePtr ring(TTF_RenderUTF8_Blended_Wrapped(
-        font, r.text->c_str(), SDL_Color{Byte(r.outline.r), Byte(r.outline.g), Byte(r.outline.b), 255},
-        static_cast<Uint32>(std::max(0, r.wrapWidth))));
-    SurfacePtr canvas(ring ? SDL_CreateRGBSurfaceWithFormat(0, result->w + 2 * ow, result->h + 2 * ow, 32, SDL_PIXELFORMAT_ARGB8888)
-                           : nullptr);
-    if (canvas) {
-      SDL_FillRect(canvas.get(), nullptr, 0);
-      SDL_SetSurfaceBlendMode(ring.get(), SDL_BLENDMODE_BLEND);
-      SDL_SetSurfaceAlphaMod(ring.get(), Byte(r.outline.a));
-      SDL_SetSurfaceBlendMode(result.get(), SDL_BLENDMODE_BLEND);
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          if (!dx && !dy) continue;
-          SDL_Rect at{ow + dx * ow, ow + dy * ow, ring->w, ring->h};
-          SDL_BlitSurface(ring.get(), nullptr, canvas.get(), &at);
-        }
-      SDL_Rect at{ow, ow, result->w, result->h};
-      SDL_BlitSurface(result.get(), nullptr, canvas.get(), &at);
-      result = std::move(canvas);
+  bool coloured = false;  // the colours are in the pixels (else white, tinted when drawn)
+  if (outlined)
+    if (SurfacePtr composed = Outlined(result.get(), OutlineWidth(r.pixelSize), r.fill, r.outline)) {
+      result = std::move(composed);
+      coloured = true;
     }
-  }
   out.texture = Texture(SDL_CreateTextureFromSurface(renderer_, result.get()));
   out.width = result->w;
   out.height = result->h;
-  out.tinted = !outlined;
+  out.tinted = !coloured;
   if (out.texture) {
     SDL_SetTextureBlendMode(out.texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(out.texture.get(), software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
