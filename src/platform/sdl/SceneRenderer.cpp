@@ -321,45 +321,66 @@ void SceneRenderer::DrawPicture(const Picture& pic, const Affine& world, float x
 
 bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0, float y0, float w, float h,
                               SDL_Color colour) {
-  // Only upright, unmirrored pictures: the baked copy is blitted as a plain rectangle.
-  if (!Upright(world)) return false;
+  // Only unturned pictures, mirrored or not: the baked copy is blitted as a plain rectangle.
+  const bool mirrored = world.m[0][0] < 0;
+  if (std::fabs(world.m[0][1]) >= 1e-5f || std::fabs(world.m[1][0]) >= 1e-5f || world.m[0][0] == 0 || world.m[1][1] <= 0)
+    return false;
   const SDL_FPoint p0 = Project(world, x0, y0 + h), p1 = Project(world, x0 + w, y0);
   // The same whole pixels as the direct draw (see DrawPicture), so both look the same.
-  const int X = static_cast<int>(std::round(p0.x)), Y = static_cast<int>(std::round(p0.y));
-  const int W = static_cast<int>(std::round(p1.x)) - X, H = static_cast<int>(std::round(p1.y)) - Y;
+  const float left = std::min(p0.x, p1.x), right = std::max(p0.x, p1.x);
+  const int X = static_cast<int>(std::round(left)), Y = static_cast<int>(std::round(p0.y));
+  const int W = static_cast<int>(std::round(right)) - X, H = static_cast<int>(std::round(p1.y)) - Y;
   if (W <= 0 || H <= 0 || W > kMaxBakedSide || H > kMaxBakedSide) return false;
-  if (!pic.nineSlice) {
+  const bool white = colour.r == 255 && colour.g == 255 && colour.b == 255 && colour.a == 255;
+  if (!pic.nineSlice && white && !mirrored) {
     // A picture whose level is already this size, or that is opaque, copies fast as it is.
     const AtlasLevel& lv = atlas_.Level(pic, std::max(static_cast<float>(W) / pic.width, static_cast<float>(H) / pic.height));
-    if ((lv.w == static_cast<float>(W) && lv.h == static_cast<float>(H)) || (lv.core.w > 0 && colour.a == 255)) return false;
+    if ((lv.w == static_cast<float>(W) && lv.h == static_cast<float>(H)) || lv.core.w > 0) return false;
   }
-  auto [it, fresh] = baked_.try_emplace(BakeKey{&pic, W, H});
-  Baked& b = it->second;
-  const bool seenBefore = !fresh && b.lastUsed + kBakeAgainWithin >= renders_;
-  b.lastUsed = renders_;
-  if (!b.texture) {
-    // Something drawn at this size before, lately, is likely to come back to it (a bobbing pet
-    // goes through the same few sizes): a size seen once is drawn directly.
-    if (!seenBefore || bakedPixels_ + static_cast<size_t>(W) * static_cast<size_t>(H) > kMaxBakedPixels) return false;
-    const Vec2 density{box_.scale * world.m[0][0], box_.scale * world.m[1][1]};
-    b.texture = Bake(pic, w, h, W, H, density);
-    if (!b.texture) return false;
-    b.pixels = static_cast<size_t>(W) * static_cast<size_t>(H);
-    bakedPixels_ += b.pixels;
+  // A tint goes into the copy (a tinted blit is several times slower than a plain one), and so
+  // does a mirror.
+  const uint32_t tint = uint32_t{colour.r} << 24 | uint32_t{colour.g} << 16 | uint32_t{colour.b} << 8 | colour.a;
+  // Something drawn so before, lately, is likely to come back to it (a bobbing pet goes through
+  // the same few sizes, a hit flash holds its colour): what was seen once is drawn directly.
+  const Vec2 density{box_.scale * std::fabs(world.m[0][0]), box_.scale * world.m[1][1]};
+  auto copy = [&](uint32_t keyTint, SDL_Color bakeColour) -> Baked* {
+    auto [it, fresh] = baked_.try_emplace(BakeKey{&pic, W, H, keyTint, mirrored});
+    Baked& b = it->second;
+    const bool seenBefore = !fresh && b.lastUsed + kBakeAgainWithin >= renders_;
+    b.lastUsed = renders_;
+    if (!b.texture) {
+      if (!seenBefore || bakedPixels_ + static_cast<size_t>(W) * static_cast<size_t>(H) > kMaxBakedPixels) return nullptr;
+      b.texture = Bake(pic, w, h, W, H, density, bakeColour, mirrored);
+      if (!b.texture) return nullptr;
+      b.pixels = static_cast<size_t>(W) * static_cast<size_t>(H);
+      bakedPixels_ += b.pixels;
+    }
+    return &b;
+  };
+  SDL_Color drawn{255, 255, 255, 255};
+  Baked* baked = copy(tint, colour);
+  if (!baked && !white) {
+    // A tint that keeps changing (a flash fading out): the plain copy, tinted as it is blitted.
+    baked = copy(0xffffffffu, drawn);
+    drawn = colour;
   }
+  if (!baked) return false;
+  Baked& b = *baked;
   const float xs[2] = {static_cast<float>(X), static_cast<float>(X + W)}, ys[2] = {static_cast<float>(Y), static_cast<float>(Y + H)};
   const float us[2] = {0, 1}, vs[2] = {0, 1};
+  const SDL_Color plain = drawn;
   const size_t firstIndex = list_.indices.size();
   const int base = static_cast<int>(list_.vertices.size());
   for (int j = 0; j < 2; ++j)
-    for (int i = 0; i < 2; ++i) list_.vertices.push_back({{xs[i], ys[j]}, colour, {us[i], vs[j]}});
+    for (int i = 0; i < 2; ++i) list_.vertices.push_back({{xs[i], ys[j]}, plain, {us[i], vs[j]}});
   list_.indices.insert(list_.indices.end(), {base, base + 1, base + 3, base, base + 3, base + 2});
   ++quads_;
   list_.EndItem(b.texture, static_cast<size_t>(base), firstIndex, NextId());
   return true;
 }
 
-Texture SceneRenderer::Bake(const Picture& pic, float w, float h, int W, int H, Vec2 density) {
+Texture SceneRenderer::Bake(const Picture& pic, float w, float h, int W, int H, Vec2 density, SDL_Color colour,
+                            bool mirrored) {
   Texture t(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H));
   if (!t) return t;
   // Drawn at once into its own texture, from items added to the end of the list and taken off
@@ -378,7 +399,11 @@ Texture SceneRenderer::Bake(const Picture& pic, float w, float h, int W, int H, 
   fit.m[1][1] = (static_cast<float>(H) / h) / box_.scale;
   box_.left = -kCanvasWidth / 2 * box_.scale;
   box_.top = (h * fit.m[1][1] - kCanvasHeight / 2) * box_.scale;
-  DrawPicture(pic, fit, 0, 0, w, h, SDL_Color{255, 255, 255, 255}, false, density);  // the screen's level
+  if (mirrored) {
+    fit.m[0][0] = -1;  // x from W down to 0
+    box_.left += static_cast<float>(W);
+  }
+  DrawPicture(pic, fit, 0, 0, w, h, colour, false, density);  // the screen's level
   // The picture's own pixels, alpha and all (the cells do not overlap): blending onto the
   // transparent target would darken its soft edges.
   for (size_t i = items; i < list_.items.size(); ++i) SDL_SetTextureBlendMode(list_.items[i].texture, SDL_BLENDMODE_NONE);

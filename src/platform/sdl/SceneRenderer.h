@@ -17,9 +17,9 @@
 // place. Only pictures reach there, drawn after the frame: nothing of the canvas spills.
 //
 // On SDL's software renderer (headless screenshots, windows without a GPU) opaque parts are
-// copied without blending, and an upright picture drawn at the same pixel size two frames running
-// is from then on drawn from a copy made at that size (one unscaled blit instead of up to nine
-// scaled ones).
+// copied without blending, and an unturned picture drawn at the same pixel size, tint and mirror
+// again within a second is from then on drawn from a copy made so (one plain unscaled blit instead
+// of up to nine scaled or tinted ones).
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -100,7 +100,7 @@ class SceneRenderer : public Renderer {
   // size (a stretched or 9-slice picture otherwise costs several scaled blits). False when it
   // does not apply (rotated, mirrored, changing size, already cheap).
   bool DrawBaked(const Picture& pic, const Affine& world, float x0, float y0, float w, float h, SDL_Color colour);
-  Texture Bake(const Picture& pic, float w, float h, int W, int H, Vec2 density);
+  Texture Bake(const Picture& pic, float w, float h, int W, int H, Vec2 density, SDL_Color colour, bool mirrored);
   void EvictBaked();
   void DrawText(Node* node, const Text& text, const Affine& world);
   // Keeps the picture's edges that lie on the canvas's edge, for DrawBleeds.
@@ -135,11 +135,14 @@ class SceneRenderer : public Renderer {
   struct BakeKey {
     const Picture* picture;
     int w, h;
+    uint32_t tint;  // RGBA
+    bool mirrored;
     bool operator==(const BakeKey&) const = default;
   };
   struct BakeHash {
     size_t operator()(const BakeKey& k) const {
-      return std::hash<const void*>()(k.picture) ^ (static_cast<size_t>(k.w) * 73856093u) ^ (static_cast<size_t>(k.h) * 19349663u);
+      return std::hash<const void*>()(k.picture) ^ (static_cast<size_t>(k.w) * 73856093u) ^ (static_cast<size_t>(k.h) * 19349663u) ^
+             (static_cast<size_t>(k.tint) * 83492791u) ^ (k.mirrored ? 0x9e3779b9u : 0u);
     }
   };
   struct Baked {
