@@ -1,7 +1,6 @@
 #include "app/GameInvariants.h"
 
 #include <algorithm>
-#include <map>
 
 #include "board/Piece.h"
 #include "core/RemoveGameManager.h"
@@ -41,6 +40,13 @@ uint64_t Records(const std::vector<PieceItemPtr>& list, uint64_t salt) {
             : 0);
   return p.Value(salt);
 }
+// For lists whose members the checks only count and compare (the pets, the triples' records):
+// the records themselves, unread.
+uint64_t Members(const std::vector<PieceItemPtr>& list, uint64_t salt) {
+  Print p;
+  for (const auto& r : list) p.Add(Bits(r.get()));
+  return p.Value(salt);
+}
 uint64_t Nodes(const std::vector<NodeRef>& list, uint64_t salt) {
   Print p;
   for (const auto& n : list) p.Add(n.get() ? n.get()->serial() << 1 | (n.get()->IsDestroyPending() ? 1 : 0) : 0);
@@ -60,9 +66,10 @@ uint64_t Area(Node* area, uint64_t salt) {
 uint64_t GameInvariants::Fingerprint(RemoveGameManager& gm) {
   uint64_t h = static_cast<uint64_t>(gm.RemoveGamePetState) | gm.boardGeneration() << 8 | (gm.boardCleared() ? 1ull << 7 : 0);
   uint64_t salt = 1;
-  for (const auto* list : {&gm.PieceItemList, &gm.HardItemList, &gm.RemoveItemList, &gm.PropRemoveItemList, &gm.PetItemList})
+  for (const auto* list : {&gm.PieceItemList, &gm.HardItemList, &gm.RemoveItemList, &gm.PropRemoveItemList})
     h = h * 31 + Records(*list, ++salt);
-  h = h * 31 + Records(gm.removedInTriples(), ++salt);
+  h = h * 31 + Members(gm.PetItemList, ++salt);
+  h = h * 31 + Members(gm.removedInTriples(), ++salt);
   for (const auto* list : {&gm.RemoveObjList, &gm.PropRemoveObjList, &gm.PetObjList}) h = h * 31 + Nodes(*list, ++salt);
   h = h * 31 + Area(gm.MainArea.get(), ++salt);
   h = h * 31 + Area(gm.HardArea.get(), ++salt);
@@ -157,13 +164,19 @@ std::vector<std::string> GameInvariants::CheckState(RemoveGameManager& gmRef) {
     }
     if (places.size() != dealt_.size()) bad.push_back("a piece appeared that was never dealt");
     if (phase == RemoveGamePetState::Common) {
-      std::map<int32_t, int> count;
+      // Each picture's count, from the pictures sorted (a buffer kept, no map to allocate).
+      auto& pictures = pictures_;
+      pictures.clear();
       for (auto* list : {&gm->PieceItemList, &gm->HardItemList, &gm->RemoveItemList})
-        for (auto& r : *list) ++count[r->Image_Type];
+        for (auto& r : *list) pictures.push_back(r->Image_Type);
       for (auto& r : gm->PropRemoveItemList)
-        if (inRow(r)) ++count[r->Image_Type];
-      for (auto& [picture, n] : count)
-        if (n % 3 != 0) bad.push_back("picture " + std::to_string(picture) + " occurs " + std::to_string(n) + " times");
+        if (inRow(r)) pictures.push_back(r->Image_Type);
+      std::sort(pictures.begin(), pictures.end());
+      for (size_t i = 0, j = 0; i < pictures.size(); i = j) {
+        while (j < pictures.size() && pictures[j] == pictures[i]) ++j;
+        if (const size_t n = j - i; n % 3 != 0)
+          bad.push_back("picture " + std::to_string(pictures[i]) + " occurs " + std::to_string(n) + " times");
+      }
     }
   }
   return bad;

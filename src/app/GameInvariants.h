@@ -33,6 +33,7 @@ class GameInvariants {
   uint64_t statePrint_ = 0;
   std::vector<std::string> stateBad_;
   std::vector<const PieceItem*> shown_, places_;
+  std::vector<int32_t> pictures_;
 };
 
 }  // namespace tr

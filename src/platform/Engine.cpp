@@ -84,7 +84,9 @@ void Engine::SetPaused(bool paused) {
 
 void Engine::HoldAllBut(Node* awake, bool silence) {
   const bool hold = awake != nullptr;
+  if (Node* was = awake_.get()) was->SetAwakeMark(false);
   awake_ = awake;
+  MarkAwake();
   const bool wasSilent = holding_ && holdSilences_;
   holding_ = hold;
   holdSilences_ = silence;
@@ -94,18 +96,16 @@ void Engine::HoldAllBut(Node* awake, bool silence) {
 void Engine::KeepAwake(Node* n) {
   std::erase_if(keptAwake_, [](const NodeRef& r) { return !r; });
   if (n) keptAwake_.emplace_back(n);
+  MarkAwake();
 }
 
-bool Engine::Held(const Node* n) const {
-  if (!holding_) return false;
-  const Node* awake = awake_.get();
-  for (const Node* p = n; p; p = p->parent()) {
-    if (p == awake) return false;
-    for (const NodeRef& kept : keptAwake_)
-      if (kept.get() == p) return false;
-  }
-  return true;
+void Engine::MarkAwake() {
+  for (const NodeRef& kept : keptAwake_)
+    if (Node* n = kept.get()) n->SetAwakeMark(true);
+  if (Node* n = awake_.get()) n->SetAwakeMark(true);
 }
+
+bool Engine::Held(const Node* n) const { return holding_ && (!n || !n->AwakeInHierarchy()); }
 
 void Engine::TrackComponent(Component* c) {
   c->trackIndex_ = components_.size();
@@ -163,7 +163,7 @@ void Engine::StartAndUpdate(float dt) {
   waiting_.clear();
   waiting_.swap(unstarted_);
   for (Component* c : waiting_) {
-    if (!c->enabled || !c->node_->ActiveInHierarchy() || Held(c->node_)) {
+    if (!c->enabled || !c->node_->ActiveInHierarchy() || (holding_ && Held(c->node_))) {
       unstarted_.push_back(c);
       continue;
     }
@@ -173,7 +173,8 @@ void Engine::StartAndUpdate(float dt) {
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (!c || !c->started_ || c->noUpdate_ || !c->enabled || !c->node_->ActiveInHierarchy() || Held(c->node_)) continue;
+    if (!c || !c->started_ || c->noUpdate_ || !c->enabled || !c->node_->ActiveInHierarchy() || (holding_ && Held(c->node_)))
+      continue;
     c->Update(dt);
     if (c->noUpdate_) {
       // Nothing to do a frame (most components): out of the list, which keeps the others' order.
@@ -226,6 +227,7 @@ void Engine::DestroyPass() {
           break;
         }
       n->parent_ = nullptr;
+      Node::TreeChanged();
     }
     // Nodes made inside a dying subtree during OnDestroy get their call too.
     for (int guard = 0; guard < 8; ++guard) {

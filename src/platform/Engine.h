@@ -109,6 +109,8 @@ class Engine {
 
  private:
   void StartAndUpdate(float dt);
+  // Marks the awake node and the kept ones (Node::SetAwakeMark), so Held reads one flag.
+  void MarkAwake();
   void DestroyPass();
   static int CallOnDestroy(Node* n);
 

@@ -23,16 +23,31 @@ Node::~Node() {
   components_.clear();
 }
 
-bool Node::ActiveInHierarchy() const {
-  for (const Node* n = this; n; n = n->parent_)
-    if (!n->active_) return false;
-  return true;
+void Node::SetActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  TreeChanged();
+}
+
+void Node::SetAwakeMark(bool awake) {
+  if (awakeMark_ == awake) return;
+  awakeMark_ = awake;
+  TreeChanged();
+}
+
+const Node::TreeState& Node::TreeAnew() const {
+  const TreeState* up = parent_ ? &parent_->Tree() : nullptr;
+  tree_.active = active_ && (!up || up->active);
+  tree_.awake = awakeMark_ || (up && up->awake);
+  tree_.stamp = treeStamp_;
+  return tree_;
 }
 
 Node* Node::CreateChild(std::string childName) { return AddChild(std::make_unique<Node>(std::move(childName))); }
 
 Node* Node::AddChild(std::unique_ptr<Node> child) {
   child->parent_ = this;
+  TreeChanged();
   children_.push_back(std::move(child));
   return children_.back().get();
 }
@@ -160,11 +175,26 @@ Affine Node::LocalMatrix() const {
   return Affine::TRS({p.x, p.y, 0}, rect.localEulerAngles, rect.localScale);
 }
 
+namespace {
+// Whether two layouts are bit for bit the same (what the geometry cache was made from): a few
+// word compares inline, where a call to memcmp cost more than the compare.
+bool SameBits(const RectTransform& a, const RectTransform& b) {
+  constexpr size_t kWords = sizeof(RectTransform) / sizeof(uint32_t);
+  static_assert(sizeof(RectTransform) == kWords * sizeof(uint32_t));
+  uint32_t x[kWords], y[kWords];
+  std::memcpy(x, &a, sizeof x);
+  std::memcpy(y, &b, sizeof y);
+  uint32_t diff = 0;
+  for (size_t i = 0; i < kWords; ++i) diff |= x[i] ^ y[i];
+  return diff == 0;
+}
+}  // namespace
+
 const Node::Geometry& Node::Geo() const {
   const Geometry* up = parent_ ? &parent_->Geo() : nullptr;
   const uint64_t upStamp = up ? up->stamp : 0;
   if (geo_.stamp != 0 && geo_.parentStamp == upStamp && geo_.parent == parent_ &&
-      std::memcmp(&geo_.rect, &rect, sizeof rect) == 0)
+      SameBits(geo_.rect, rect))
     return geo_;
   static uint64_t stamps = 0;
   geo_.stamp = ++stamps;

@@ -40,8 +40,10 @@ class Node {
 
   // --- activity
   bool activeSelf() const { return active_; }
-  void SetActive(bool active) { active_ = active; }
-  bool ActiveInHierarchy() const;
+  void SetActive(bool active);
+  // This node and every ancestor active (remembered until any node's activity or parent changes:
+  // the engine asks for every component, every frame).
+  bool ActiveInHierarchy() const { return Tree().active; }
   // A culled node (and its subtree) is not drawn because something opaque hides it; it stays
   // active in every other way.
   bool culled() const { return culled_; }
@@ -92,6 +94,7 @@ class Node {
     } else {
       if (!c) return nullptr;
       const std::type_info* type = &typeid(*c);
+      if (type == &typeid(T)) return static_cast<T*>(c);  // the usual case: asked for its own class
       thread_local std::vector<std::pair<const std::type_info*, bool>> known;
       for (const auto& [t, is] : known)
         if (t == type) return is ? static_cast<T*>(c) : nullptr;
@@ -120,6 +123,8 @@ class Node {
   void SetWorldPosition(Vec2 world);
   // Local point (pivot at the origin) of a world point; used by hit tests.
   Vec2 WorldToLocal(Vec2 world) const;
+  // The inverse of the world matrix, kept with it.
+  const Affine& WorldInverse() const;
 
   // --- life
   void Destroy();  // takes effect at the end of the frame
@@ -150,8 +155,23 @@ class Node {
     Affine inverse;
   };
   const Geometry& Geo() const;
-  const Affine& WorldInverse() const;
   mutable Geometry geo_;
+  // What the node inherits from its ancestors, as of `stamp`; every change of a node's activity,
+  // parent or awake mark starts a new stamp, so an answer is never read after what it came from
+  // changed.
+  struct TreeState {
+    uint64_t stamp = 0;
+    bool active = false;
+    bool awake = false;  // this node or an ancestor is marked awake (see Engine::Held)
+  };
+  const TreeState& Tree() const { return tree_.stamp == treeStamp_ ? tree_ : TreeAnew(); }
+  const TreeState& TreeAnew() const;
+  static void TreeChanged() { ++treeStamp_; }
+  // Marked by the engine: no hold reaches this subtree.
+  void SetAwakeMark(bool awake);
+  bool AwakeInHierarchy() const { return Tree().awake; }
+  mutable TreeState tree_;
+  static inline uint64_t treeStamp_ = 1;
 
   std::shared_ptr<Node*> self_;
   uint64_t serial_ = NextSerial();
@@ -163,6 +183,7 @@ class Node {
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   bool active_ = true;
+  bool awakeMark_ = false;
   bool culled_ = false;
   bool destroyPending_ = false;
 };

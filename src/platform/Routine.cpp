@@ -89,7 +89,8 @@ void Scheduler::Update() {
   // Routines started while this loop runs were already stepped by Start.
   size_t n = routines_.size();
   for (size_t i = 0; i < n && i < routines_.size(); ++i) {
-    auto s = routines_[i];
+    // A routine started meanwhile may move the list, never the states it holds.
+    RoutineState* s = routines_[i].get();
     if (s->done || s->stopped || !s->host.get()) continue;
     bool due = s->wakeFrame ? frame >= s->wakeFrame : now + kEps >= s->wakeTime;
     if (due) Resume(*s);

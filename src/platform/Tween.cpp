@@ -88,7 +88,8 @@ void TweenEngine::Update(double dt) { Update(dt, nullptr); }
 void TweenEngine::Update(double dt, const std::function<bool(const Node*)>& held) {
   updating_ = true;
   for (size_t i = 0; i < tweens_.size(); ++i) {
-    TweenHandle t = tweens_[i];  // a completion may start tweens; keep this one alive
+    // Tweens a completion starts wait in added_, so this slot and its tween stay put meanwhile.
+    Tween* t = tweens_[i].get();
     if (held && t->target() && held(t->target())) continue;
     if (!t->Step(dt)) tweens_[i] = nullptr;
   }

@@ -2,6 +2,7 @@
 // pet, made when the pet first shows, placed every frame, and gone in the frame its pet goes.
 // `Mark` is a record with `const Node* pet` and `NodeRef node`, plus whatever its maker keeps.
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "platform/Followers.h"
@@ -43,7 +44,7 @@ class PetMarks {
       Mark mark{};
       for (auto& m : marks_)
         if (m.pet == pet) {
-          mark = m;
+          mark = std::move(m);
           m.pet = nullptr;  // taken
         }
       mark.pet = pet;
@@ -52,7 +53,7 @@ class PetMarks {
         Followers::Of(pet)->Add(mark.node.get());
       }
       place(pet, *unit, mark);
-      kept_.push_back(mark);
+      kept_.push_back(std::move(mark));
     }
     for (auto& m : marks_)
       if (m.pet)

@@ -51,7 +51,7 @@ void UnitHealthBars::Update(float) {
       },
       [&layer](Node* pet, const RemoveGamePet& unit, Bar& bar) {
         const float fraction = std::clamp(unit.Hp / static_cast<float>(unit.Lv), 0.f, 1.f);
-        if (bar.slider) bar.slider->SetValue(fraction);
+        if (bar.slider && bar.slider->value() != fraction) bar.slider->SetValue(fraction);
         if (bar.fill) bar.fill->color = fraction > 0.5f ? kHealthy : fraction > 0.25f ? kHurt : kDying;
         // Under the feet of the pet's full size, so that a level-up's pulse does not move it.
         const Vec2 at = layer.At(pet);
@@ -66,12 +66,8 @@ void UnitHealthBars::StackPiles() {
   // (bars that would touch, and those touching them) stand in one column instead, at the pile's
   // middle, one under another in the order their pets stand from the top, beginning where the
   // topmost one would stand. Only the bars move; the pets stay where the rules put them.
-  struct Placed {
-    Node* node;
-    Vec2 at;
-    int pile;
-  };
-  std::vector<Placed> bars;
+  auto& bars = placed_;  // kept between frames, so that a frame allocates nothing
+  bars.clear();
   for (const Bar& b : bars_.marks())
     if (Node* n = b.node.get()) bars.push_back({n, n->rect.anchoredPosition, static_cast<int>(bars.size())});
   if (bars.size() < 2) return;
@@ -80,20 +76,21 @@ void UnitHealthBars::StackPiles() {
   auto touch = [&](const Placed& a, const Placed& b) {
     return std::fabs(a.at.x - b.at.x) < size.x + kStackGap && std::fabs(a.at.y - b.at.y) < stepY;
   };
-  // Piles: joined through any pair that touches.
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (auto& a : bars)
-      for (auto& b : bars)
-        if (a.pile != b.pile && touch(a, b)) {
-          const int from = std::max(a.pile, b.pile), to = std::min(a.pile, b.pile);
-          for (auto& c : bars)
-            if (c.pile == from) c.pile = to;
-          merged = true;
-        }
-  }
-  std::stable_sort(bars.begin(), bars.end(), [](const Placed& a, const Placed& b) { return a.at.y > b.at.y; });
-  std::vector<int> laid;
+  // Piles: joined through any pair that touches. Two bars once in one pile stay in one, so a
+  // single look at every pair joins them all.
+  for (size_t i = 0; i < bars.size(); ++i)
+    for (size_t j = i + 1; j < bars.size(); ++j)
+      if (bars[i].pile != bars[j].pile && touch(bars[i], bars[j])) {
+        const int from = std::max(bars[i].pile, bars[j].pile), to = std::min(bars[i].pile, bars[j].pile);
+        for (auto& c : bars)
+          if (c.pile == from) c.pile = to;
+      }
+  // From the top down, bars at one height in the pet list's order (a stable insertion sort:
+  // a few bars, and no buffer to allocate).
+  for (size_t i = 1; i < bars.size(); ++i)
+    for (size_t j = i; j > 0 && bars[j].at.y > bars[j - 1].at.y; --j) std::swap(bars[j], bars[j - 1]);
+  auto& laid = laid_;
+  laid.clear();
   for (const Placed& first : bars) {
     if (std::find(laid.begin(), laid.end(), first.pile) != laid.end()) continue;
     laid.push_back(first.pile);

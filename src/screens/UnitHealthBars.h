@@ -32,7 +32,14 @@ class UnitHealthBars : public Component {
   };
   // A pile's bars in one column, none over another.
   void StackPiles();
+  struct Placed {
+    Node* node;
+    Vec2 at;
+    int pile;
+  };
   PetMarks<Bar> bars_;
+  std::vector<Placed> placed_;
+  std::vector<int> laid_;
   ResLoader loader_;
 };
 
