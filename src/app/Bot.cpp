@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <sstream>
+#include <utility>
 
 #include "app/GameApp.h"
 #include "board/Piece.h"
@@ -27,7 +27,7 @@ Bot::Bot(Engine& engine, int games, int actionFrames, bool checkInvariants)
   RemoveGameManager::KeepsGames = false;
 }
 
-bool Bot::Press(const std::string& panel, const std::string& name) {
+bool Bot::Press(std::string_view panel, std::string_view name) {
   UIPanel* p = engine_.panels().Find(panel);
   if (!p) return false;
   Node* n = p->node()->FindDeep(name);
@@ -40,7 +40,28 @@ bool Bot::Press(const std::string& panel, const std::string& name) {
 namespace {
 struct Candidate {
   Node* node;
-  PieceItemPtr item;
+  const PieceItem* item;  // held by the game's lists while the bot decides
+};
+
+// How many of each picture (a board has a few kinds: a short list, no map).
+class PictureCounts {
+ public:
+  void Add(int32_t picture) {
+    for (auto& [p, n] : counts_)
+      if (p == picture) {
+        ++n;
+        return;
+      }
+    counts_.emplace_back(picture, 1);
+  }
+  int Of(int32_t picture) const {
+    for (const auto& [p, n] : counts_)
+      if (p == picture) return n;
+    return 0;
+  }
+
+ private:
+  std::vector<std::pair<int32_t, int>> counts_;
 };
 
 // Record -> node of the free pieces of an area, in one pass over its children.
@@ -49,7 +70,7 @@ void AddFreePieces(Node* area, std::vector<Candidate>& out) {
   for (auto& c : area->children())
     if (auto* p = c->GetComponent<Piece>(); p && p->PieceItem && p->PieceItem->CanMove && p->PieceItem->CanOnClick &&
                                           p->Piece_Button && p->Piece_Button->enabled)
-      out.push_back({c.get(), p->PieceItem});
+      out.push_back({c.get(), p->PieceItem.get()});
 }
 }  // namespace
 
@@ -69,7 +90,7 @@ bool Bot::UseProps(size_t barSize, bool hasTriple) {
   auto use = [&](RemoveGameProp prop, size_t fromBarSize) {
     const PropRule* rule = FindPropRule(prop);
     return rule && !hasTriple && barSize >= fromBarSize && MayUseProp(*rule, *gm, panel->GetProp) &&
-           Press("RemoveGamePanel", std::string(rule->button));
+           Press("RemoveGamePanel", rule->button);
   };
   return use(RemoveGameProp::RemoveProp, 5) || use(RemoveGameProp::ShuffleProp, 4);
 }
@@ -81,17 +102,17 @@ bool Bot::PlayPuzzle() {
   AddFreePieces(gm->HardArea.get(), free);
   for (size_t i = 0; i < gm->PropRemoveItemList.size() && i < gm->PropRemoveObjList.size(); ++i)
     if (gm->PropRemoveItemList[i]->CanOnClick)
-      if (Node* n = gm->PropRemoveObjList[i].get()) free.push_back({n, gm->PropRemoveItemList[i]});
+      if (Node* n = gm->PropRemoveObjList[i].get()) free.push_back({n, gm->PropRemoveItemList[i].get()});
   if (free.empty()) return false;
-  std::map<int32_t, int> inBar, supply;
-  for (auto& r : gm->RemoveItemList) ++inBar[r->Image_Type];
-  for (auto& c : free) ++supply[c.item->Image_Type];
+  PictureCounts inBar, supply;
+  for (auto& r : gm->RemoveItemList) inBar.Add(r->Image_Type);
+  for (auto& c : free) supply.Add(c.item->Image_Type);
   const size_t bar = gm->RemoveItemList.size();
   const Candidate* best = nullptr;
   double bestScore = -1e9;
   for (auto& c : free) {
     int pic = c.item->Image_Type;
-    int have = inBar[pic], more = supply[pic] - 1;
+    int have = inBar.Of(pic), more = supply.Of(pic) - 1;
     double score;
     if (have >= 2) score = 1000;                       // completes a triple
     else if (have == 1) score = more >= 1 ? 600 : 300; // a pair, maybe a triple next

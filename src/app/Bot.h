@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/GameInvariants.h"
@@ -49,7 +50,7 @@ class Bot {
   std::string Summary(double realSeconds) const;
 
  private:
-  bool Press(const std::string& panel, const std::string& node);
+  bool Press(std::string_view panel, std::string_view node);
   bool PlayPuzzle();
   bool UseProps(size_t barSize, bool hasTriple);
 

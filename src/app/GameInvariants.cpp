@@ -9,15 +9,13 @@
 namespace tr {
 
 namespace {
-// The records the piece views of an area show, sorted for lookups (buffer reused frame to frame).
-void ShownRecords(Node* area, std::vector<const PieceItem*>& shown) {
-  shown.clear();
+// The records the piece views of an area show.
+void ShownRecords(Node* area, RecordCounts& shown) {
+  shown.Clear(area ? area->ChildCount() : 0);
   if (area)
     for (auto& c : area->children())
-      if (auto* p = c->GetComponent<Piece>(); p && p->PieceItem && !c->IsDestroyPending()) shown.push_back(p->PieceItem.get());
-  std::sort(shown.begin(), shown.end());
+      if (auto* p = c->GetComponent<Piece>(); p && p->PieceItem && !c->IsDestroyPending()) shown.Add(p->PieceItem.get());
 }
-bool Has(const std::vector<const PieceItem*>& sorted, const PieceItem* r) { return std::binary_search(sorted.begin(), sorted.end(), r); }
 bool Alive(const NodeRef& r) { return r.get() && !r.get()->IsDestroyPending(); }
 
 // A fingerprint of what the checks below read, cheap enough for every frame: the checks treat
@@ -119,10 +117,10 @@ std::vector<std::string> GameInvariants::CheckState(RemoveGameManager& gmRef) {
   // Every record in a list has a living node.
   ShownRecords(gm->MainArea.get(), shown_);
   for (auto& r : gm->PieceItemList)
-    if (!Has(shown_, r.get())) bad.push_back("a board record has no piece node");
+    if (!shown_.Count(r.get())) bad.push_back("a board record has no piece node");
   ShownRecords(gm->HardArea.get(), shown_);
   for (auto& r : gm->HardItemList)
-    if (!Has(shown_, r.get())) bad.push_back("a stack record has no piece node");
+    if (!shown_.Count(r.get())) bad.push_back("a stack record has no piece node");
   for (auto& n : gm->RemoveObjList)
     if (!Alive(n)) bad.push_back("a slot bar record has no living node");
   for (size_t i = 0; i < gm->PropRemoveObjList.size(); ++i)
@@ -144,25 +142,23 @@ std::vector<std::string> GameInvariants::CheckState(RemoveGameManager& gmRef) {
     if (!haveDeal_) dealt_.clear();
   }
   if (haveDeal_ && !gm->boardCleared()) {
-    // Every place a record is found, sorted: each dealt record must appear exactly once.
-    auto& places = places_;
-    places.clear();
-    for (auto* list : {&gm->PieceItemList, &gm->HardItemList, &gm->RemoveItemList})
-      for (auto& r : *list) places.push_back(r.get());
+    // Every place a record is found: each dealt record must appear exactly once.
     const auto& gone = gm->removedInTriples();
+    auto& places = places_;
+    places.Clear(gm->PieceItemList.size() + gm->HardItemList.size() + gm->RemoveItemList.size() +
+                 gm->PropRemoveItemList.size() + gone.size());
+    for (auto* list : {&gm->PieceItemList, &gm->HardItemList, &gm->RemoveItemList})
+      for (auto& r : *list) places.Add(r.get());
     auto inRow = [&](const PieceItemPtr& r) {  // held and not tapped back since
       return std::find(gm->RemoveItemList.begin(), gm->RemoveItemList.end(), r) == gm->RemoveItemList.end() &&
              std::find(gone.begin(), gone.end(), r) == gone.end();
     };
     for (auto& r : gm->PropRemoveItemList)
-      if (inRow(r)) places.push_back(r.get());
-    for (auto& r : gone) places.push_back(r.get());
-    std::sort(places.begin(), places.end());
-    for (auto& r : dealt_) {
-      auto [lo, hi] = std::equal_range(places.begin(), places.end(), r.get());
-      if (hi - lo != 1) bad.push_back("a dealt piece is in " + std::to_string(hi - lo) + " places");
-    }
-    if (places.size() != dealt_.size()) bad.push_back("a piece appeared that was never dealt");
+      if (inRow(r)) places.Add(r.get());
+    for (auto& r : gone) places.Add(r.get());
+    for (auto& r : dealt_)
+      if (const size_t n = places.Count(r.get()); n != 1) bad.push_back("a dealt piece is in " + std::to_string(n) + " places");
+    if (places.total() != dealt_.size()) bad.push_back("a piece appeared that was never dealt");
     if (phase == RemoveGamePetState::Common) {
       // Each picture's count, from the pictures sorted (a buffer kept, no map to allocate).
       auto& pictures = pictures_;

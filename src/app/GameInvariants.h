@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/RecordCounts.h"
 #include "vocabulary/GameEnums.h"
 #include "vocabulary/PieceItem.h"
 
@@ -32,7 +33,7 @@ class GameInvariants {
   bool haveState_ = false;
   uint64_t statePrint_ = 0;
   std::vector<std::string> stateBad_;
-  std::vector<const PieceItem*> shown_, places_;
+  RecordCounts shown_, places_;
   std::vector<int32_t> pictures_;
 };
 

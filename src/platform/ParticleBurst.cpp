@@ -18,6 +18,7 @@ Node* ParticleBurst::Spawn(Node* parent, Vec2 worldPos, const BurstStyle& style)
   auto* burst = n->AddComponent<ParticleBurst>();
   burst->gravity_ = style.gravity;
   burst->drag_ = style.drag;
+  burst->parts_.reserve(static_cast<size_t>(style.count));
   for (int i = 0; i < style.count; ++i) burst->Add(style);
   return n;
 }
@@ -41,7 +42,8 @@ void ParticleBurst::Add(const BurstStyle& style) {
   img->color = p.color;
   img->raycastTarget = false;
   p.node = c;
-  parts_.push_back(p);
+  p.image = img;
+  parts_.push_back(std::move(p));
 }
 
 void ParticleBurst::Update(float dt) {
@@ -59,7 +61,7 @@ void ParticleBurst::Update(float dt) {
     // Full size and colour for the first half, then shrink and fade out together.
     const float fade = t < 0.5f ? 1.f : 1 - (t - 0.5f) * 2;
     c->rect.localScale = {0.4f + 0.6f * fade, 0.4f + 0.6f * fade, 1};
-    if (auto* img = c->GetComponent<Image>()) img->color.a = p.color.a * fade;
+    p.image->color.a = p.color.a * fade;
     if (t >= 1) c->Destroy();
   }
   std::erase_if(parts_, [](const Particle& p) { return !p.node.get() || p.node.get()->IsDestroyPending(); });

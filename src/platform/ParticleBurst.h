@@ -14,6 +14,8 @@
 
 namespace tr {
 
+class Image;
+
 struct BurstStyle {
   int count = 24;
   std::vector<std::string> sprites{"Ui/Circle"};  // one picked at random per particle
@@ -36,6 +38,7 @@ class ParticleBurst : public Component {
  private:
   struct Particle {
     NodeRef node;
+    Image* image = nullptr;  // the node's own, alive as long as it is
     Vec2 pos, vel;
     float size = 0, life = 1, age = 0, spin = 0;
     Color color;

@@ -371,5 +371,48 @@ TEST_F(SceneTest, GeometryFollowsEveryChangeOfTheLayoutAtOnce) {
   EXPECT_NEAR(c->WorldPosition().x, -32, 1e-3) << "a moved parent carries the child";
 }
 
+// The engine asks every component's node each frame whether it is active and held; the answers
+// are kept between changes, and every kind of change must be seen at once.
+TEST_F(SceneTest, ActivityAndHoldsFollowEveryChangeOfTheTreeAtOnce) {
+  Node* a = root()->CreateChild("A");
+  Node* b = a->CreateChild("B");
+  Node* c = b->CreateChild("C");
+  Node* off = root()->CreateChild("Off");
+  off->SetActive(false);
+  EXPECT_TRUE(c->ActiveInHierarchy());
+  a->SetActive(false);
+  EXPECT_FALSE(c->ActiveInHierarchy()) << "an ancestor switched off";
+  a->SetActive(true);
+  EXPECT_TRUE(c->ActiveInHierarchy());
+  c->SetParent(off);
+  EXPECT_FALSE(c->ActiveInHierarchy()) << "moved under an inactive node";
+  c->SetParent(b);
+  EXPECT_TRUE(c->ActiveInHierarchy());
+  b->Destroy();
+  engine().FlushDestroyed();
+  EXPECT_TRUE(a->ActiveInHierarchy());
+
+  Node* overlay = root()->CreateChild("Overlay");
+  Node* inside = overlay->CreateChild("Inside");
+  Node* timers = a->CreateChild("Timers");
+  Node* under = timers->CreateChild("Under");
+  EXPECT_FALSE(engine().Held(a)) << "no hold yet";
+  engine().KeepAwake(timers);
+  engine().HoldAllBut(overlay);
+  EXPECT_TRUE(engine().Held(a));
+  EXPECT_FALSE(engine().Held(inside)) << "the awake subtree runs on";
+  EXPECT_FALSE(engine().Held(under)) << "a node kept awake, and what lies under it";
+  Node* later = overlay->CreateChild("Later");
+  EXPECT_FALSE(engine().Held(later)) << "made inside the awake subtree during the hold";
+  inside->SetParent(a);
+  EXPECT_TRUE(engine().Held(inside)) << "moved out of it";
+  engine().HoldAllBut(a);
+  EXPECT_TRUE(engine().Held(later)) << "the awake subtree changed: the old one is held";
+  EXPECT_FALSE(engine().Held(inside));
+  engine().HoldAllBut(nullptr);
+  EXPECT_FALSE(engine().Held(later)) << "released";
+  EXPECT_FALSE(engine().Held(under));
+}
+
 }  // namespace
 }  // namespace tr::test
