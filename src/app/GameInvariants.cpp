@@ -64,8 +64,12 @@ uint64_t Area(Node* area, uint64_t salt) {
 uint64_t GameInvariants::Fingerprint(RemoveGameManager& gm) {
   uint64_t h = static_cast<uint64_t>(gm.RemoveGamePetState) | gm.boardGeneration() << 8 | (gm.boardCleared() ? 1ull << 7 : 0);
   uint64_t salt = 1;
-  for (const auto* list : {&gm.PieceItemList, &gm.HardItemList, &gm.RemoveItemList, &gm.PropRemoveItemList})
-    h = h * 31 + Records(*list, ++salt);
+  // The checks read the pictures of the board, the stacks and the bar only while the puzzle is
+  // played (the phase is in the print too); the holding row's records always.
+  const bool pictures = gm.RemoveGamePetState == RemoveGamePetState::Common;
+  for (const auto* list : {&gm.PieceItemList, &gm.HardItemList, &gm.RemoveItemList})
+    h = h * 31 + (pictures ? Records(*list, ++salt) : Members(*list, ++salt));
+  h = h * 31 + Records(gm.PropRemoveItemList, ++salt);
   h = h * 31 + Members(gm.PetItemList, ++salt);
   h = h * 31 + Members(gm.removedInTriples(), ++salt);
   for (const auto* list : {&gm.RemoveObjList, &gm.PropRemoveObjList, &gm.PetObjList}) h = h * 31 + Nodes(*list, ++salt);

@@ -109,14 +109,14 @@ bool Engine::Held(const Node* n) const { return holding_ && (!n || !n->AwakeInHi
 
 void Engine::TrackComponent(Component* c) {
   c->trackIndex_ = components_.size();
-  components_.push_back(c);
+  components_.push_back({c, c->node_});
   unstarted_.push_back(c);
 }
 
 void Engine::UntrackComponent(Component* c) {
   if (!c->started_) std::erase(unstarted_, c);
-  if (c->trackIndex_ < components_.size() && components_[c->trackIndex_] == c) {
-    components_[c->trackIndex_] = nullptr;
+  if (c->trackIndex_ < components_.size() && components_[c->trackIndex_].component == c) {
+    components_[c->trackIndex_] = {};
     ++deadComponents_;
   }
   c->trackIndex_ = SIZE_MAX;
@@ -172,21 +172,20 @@ void Engine::StartAndUpdate(float dt) {
   }
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (!c || !c->started_ || c->noUpdate_ || !c->enabled || !c->node_->ActiveInHierarchy() || (holding_ && Held(c->node_)))
-      continue;
+    const auto [c, node] = components_[i];
+    if (!c || !c->started_ || c->noUpdate_ || !c->enabled || !node->ActiveInHierarchy() || (holding_ && Held(node))) continue;
     c->Update(dt);
     if (c->noUpdate_) {
       // Nothing to do a frame (most components): out of the list, which keeps the others' order.
-      components_[i] = nullptr;
+      components_[i] = {};
       c->trackIndex_ = SIZE_MAX;
       ++deadComponents_;
     }
   }
   // Compacted once a quarter is gone: the loop above walks every slot, every frame.
   if (deadComponents_ > 32 && deadComponents_ * 4 > components_.size()) {
-    std::erase(components_, nullptr);
-    for (size_t i = 0; i < components_.size(); ++i) components_[i]->trackIndex_ = i;
+    std::erase_if(components_, [](const Tracked& t) { return !t.component; });
+    for (size_t i = 0; i < components_.size(); ++i) components_[i].component->trackIndex_ = i;
     deadComponents_ = 0;
   }
 }

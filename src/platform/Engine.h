@@ -129,7 +129,13 @@ class Engine {
   std::unique_ptr<MusicSource> music_;
   std::unique_ptr<Input> input_;
   AudioDevice* audio_ = nullptr;
-  std::vector<Component*> components_;
+  // Every component that may update, beside its node (fixed for its life): the update loop
+  // reads both without going from one to the other.
+  struct Tracked {
+    Component* component = nullptr;
+    Node* node = nullptr;
+  };
+  std::vector<Tracked> components_;
   std::vector<Component*> unstarted_;  // waiting for their first active frame
   std::vector<Component*> waiting_;    // this frame's turn of them (kept: a frame allocates nothing)
   size_t deadComponents_ = 0;

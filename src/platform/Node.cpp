@@ -179,23 +179,47 @@ namespace {
 // Whether two layouts are bit for bit the same (what the geometry cache was made from): a few
 // word compares inline, where a call to memcmp cost more than the compare.
 bool SameBits(const RectTransform& a, const RectTransform& b) {
-  constexpr size_t kWords = sizeof(RectTransform) / sizeof(uint32_t);
-  static_assert(sizeof(RectTransform) == kWords * sizeof(uint32_t));
-  uint32_t x[kWords], y[kWords];
-  std::memcpy(x, &a, sizeof x);
-  std::memcpy(y, &b, sizeof y);
-  uint32_t diff = 0;
-  for (size_t i = 0; i < kWords; ++i) diff |= x[i] ^ y[i];
+  static_assert(sizeof(RectTransform) % 4 == 0);
+  const auto* x = reinterpret_cast<const unsigned char*>(&a);
+  const auto* y = reinterpret_cast<const unsigned char*>(&b);
+  uint64_t diff = 0;
+  size_t i = 0;
+  for (; i + 8 <= sizeof(RectTransform); i += 8) {
+    uint64_t u, v;
+    std::memcpy(&u, x + i, 8);
+    std::memcpy(&v, y + i, 8);
+    diff |= u ^ v;
+  }
+  if (i < sizeof(RectTransform)) {
+    uint32_t u, v;
+    std::memcpy(&u, x + i, 4);
+    std::memcpy(&v, y + i, 4);
+    diff |= u ^ v;
+  }
   return diff == 0;
 }
 }  // namespace
 
 const Node::Geometry& Node::Geo() const {
-  const Geometry* up = parent_ ? &parent_->Geo() : nullptr;
+  // The chain up to the root, then each entry checked (and made again where its layout or its
+  // parent's entry changed) from the top down: one loop, not a call per level.
+  constexpr int kChain = 32;
+  const Node* chain[kChain];
+  int depth = 0;
+  for (const Node* n = this; n && depth < kChain; n = n->parent_) chain[depth++] = n;
+  const Node* top = chain[depth - 1];
+  const Geometry* up = top->parent_ ? &top->parent_->Geo() : nullptr;  // a deeper chain: its upper part first
+  for (int i = depth - 1; i >= 0; --i) {
+    const Node* n = chain[i];
+    const Geometry& g = n->geo_;
+    const bool holds = g.stamp != 0 && g.parentStamp == (up ? up->stamp : 0) && g.parent == n->parent_ && SameBits(g.rect, n->rect);
+    up = holds ? &g : &n->RemakeGeo(up);
+  }
+  return *up;
+}
+
+const Node::Geometry& Node::RemakeGeo(const Geometry* up) const {
   const uint64_t upStamp = up ? up->stamp : 0;
-  if (geo_.stamp != 0 && geo_.parentStamp == upStamp && geo_.parent == parent_ &&
-      SameBits(geo_.rect, rect))
-    return geo_;
   static uint64_t stamps = 0;
   geo_.stamp = ++stamps;
   geo_.parentStamp = upStamp;
@@ -215,8 +239,9 @@ const Node::Geometry& Node::Geo() const {
   return geo_;
 }
 
-const Affine& Node::WorldInverse() const {
-  const Geometry& g = Geo();
+const Affine& Node::WorldInverse() const { return InverseOf(Geo()); }
+
+const Affine& Node::InverseOf(const Geometry& g) const {
   if (!g.inverseMade) {
     geo_.inverse = g.world.Inverse();
     geo_.inverseMade = true;
@@ -233,8 +258,13 @@ Vec2 Node::WorldPosition() const {
 
 void Node::SetWorldPosition(Vec2 world) {
   Vec2 local = world;
-  if (parent_) local = parent_->WorldInverse().Apply(world);
-  Vec2 current = PivotInParent();
+  Vec2 current = rect.anchoredPosition;  // where the pivot sits now, in the parent's space
+  if (parent_) {
+    // One look at the parent's entry for both (its size is the one Size() gives).
+    const Geometry& up = parent_->Geo();
+    local = parent_->InverseOf(up).Apply(world);
+    current = PivotIn(up.size, parent_->rect.pivot);
+  }
   rect.anchoredPosition = rect.anchoredPosition + (local - current);
 }
 

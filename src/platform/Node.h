@@ -155,6 +155,10 @@ class Node {
     Affine inverse;
   };
   const Geometry& Geo() const;
+  // This node's entry made again from its layout and its parent's fresh entry (null at the root).
+  const Geometry& RemakeGeo(const Geometry* up) const;
+  // The inverse kept with `g`, this node's fresh entry.
+  const Affine& InverseOf(const Geometry& g) const;
   mutable Geometry geo_;
   // What the node inherits from its ancestors, as of `stamp`; every change of a node's activity,
   // parent or awake mark starts a new stamp, so an answer is never read after what it came from

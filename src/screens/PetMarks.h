@@ -37,16 +37,23 @@ class PetMarks {
   template <class Accept, class Make, class Place>
   void Sync(const std::vector<NodeRef>& pets, Accept accept, Make make, Place place) {
     kept_.clear();  // kept between frames, so that a frame allocates nothing
+    size_t next = 0;  // the pets keep their order from frame to frame: look there first
     for (const NodeRef& ref : pets) {
       Node* pet = ref.get();
       auto* unit = pet ? pet->GetComponent<RemoveGamePet>() : nullptr;
       if (!unit || pet->IsDestroyPending() || !unit->Pet_Image || !unit->Pet_Image->enabled || !accept(*unit)) continue;
       Mark mark{};
-      for (auto& m : marks_)
-        if (m.pet == pet) {
-          mark = std::move(m);
-          m.pet = nullptr;  // taken
-        }
+      if (next < marks_.size() && marks_[next].pet == pet) {  // a pet has one mark
+        mark = std::move(marks_[next]);
+        marks_[next++].pet = nullptr;  // taken
+      } else {
+        for (size_t k = 0; k < marks_.size(); ++k)
+          if (marks_[k].pet == pet) {
+            mark = std::move(marks_[k]);
+            marks_[k].pet = nullptr;
+            next = k + 1;
+          }
+      }
       mark.pet = pet;
       if (!mark.node) {
         if (!make(pet, mark) || !mark.node) continue;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "battle/RemoveGamePet.h"
@@ -72,6 +74,14 @@ void UnitHealthBars::StackPiles() {
     if (Node* n = b.node.get()) bars.push_back({n, n->rect.anchoredPosition, static_cast<int>(bars.size())});
   if (bars.size() < 2) return;
   const Vec2 size = bars.front().node->rect.sizeDelta;
+  // Bars where they stood last frame (pets standing still, most frames): the same columns.
+  if (SameBars(bars, size)) {
+    for (const auto& [n, at] : laidOut_) n->rect.anchoredPosition = at;
+    return;
+  }
+  lastBars_ = bars;
+  lastSize_ = size;
+  laidOut_.clear();
   const float stepY = size.y + kStackGap;
   auto touch = [&](const Placed& a, const Placed& b) {
     return std::fabs(a.at.x - b.at.x) < size.x + kStackGap && std::fabs(a.at.y - b.at.y) < stepY;
@@ -89,20 +99,29 @@ void UnitHealthBars::StackPiles() {
   // a few bars, and no buffer to allocate).
   for (size_t i = 1; i < bars.size(); ++i)
     for (size_t j = i; j > 0 && bars[j].at.y > bars[j - 1].at.y; --j) std::swap(bars[j], bars[j - 1]);
-  auto& laid = laid_;
-  laid.clear();
-  for (const Placed& first : bars) {
-    if (std::find(laid.begin(), laid.end(), first.pile) != laid.end()) continue;
-    laid.push_back(first.pile);
-    float sumX = 0;
-    int count = 0;
-    for (const Placed& p : bars)
-      if (p.pile == first.pile) sumX += p.at.x, ++count;
-    if (count < 2) continue;
-    int row = 0;
-    for (const Placed& p : bars)
-      if (p.pile == first.pile) p.node->rect.anchoredPosition = {sumX / static_cast<float>(count), first.at.y - stepY * static_cast<float>(row++)};
+  // Per pile (a pile is named by one of its bars' places in the list): its bars, the sum of
+  // their x from the top down, the height of its topmost one, and the rows laid so far.
+  piles_.assign(bars.size(), Pile{});
+  for (const Placed& p : bars) {
+    Pile& pile = piles_[static_cast<size_t>(p.pile)];
+    if (pile.count++ == 0) pile.topY = p.at.y;
+    pile.sumX += p.at.x;
   }
+  for (const Placed& p : bars) {
+    Pile& pile = piles_[static_cast<size_t>(p.pile)];
+    if (pile.count < 2) continue;
+    p.node->rect.anchoredPosition = {pile.sumX / static_cast<float>(pile.count), pile.topY - stepY * static_cast<float>(pile.rows++)};
+    laidOut_.emplace_back(p.node, p.node->rect.anchoredPosition);
+  }
+}
+
+bool UnitHealthBars::SameBars(const std::vector<Placed>& bars, Vec2 size) const {
+  // Bit for bit, as the placing would see them.
+  auto same = [](Vec2 a, Vec2 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  if (bars.size() != lastBars_.size() || !same(size, lastSize_)) return false;
+  for (size_t i = 0; i < bars.size(); ++i)
+    if (bars[i].node != lastBars_[i].node || !same(bars[i].at, lastBars_[i].at)) return false;
+  return true;
 }
 
 }  // namespace tr

@@ -4,6 +4,7 @@
 // it faces, and in sight when another pet stands in front. Where pets stand in a pile, their
 // bars stand in a column, never one over another.
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "platform/Component.h"
@@ -38,8 +39,20 @@ class UnitHealthBars : public Component {
     int pile;
   };
   PetMarks<Bar> bars_;
+  struct Pile {
+    int count = 0;
+    int rows = 0;
+    float sumX = 0;
+    float topY = 0;
+  };
+  // Whether these bars, before any stacking, stand as they stood the last time they were stacked.
+  bool SameBars(const std::vector<Placed>& bars, Vec2 size) const;
   std::vector<Placed> placed_;
-  std::vector<int> laid_;
+  std::vector<Pile> piles_;
+  // The last stacking: its bars as they came, their size, and the places it gave.
+  std::vector<Placed> lastBars_;
+  Vec2 lastSize_;
+  std::vector<std::pair<Node*, Vec2>> laidOut_;
   ResLoader loader_;
 };
 

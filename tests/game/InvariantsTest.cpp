@@ -2,6 +2,7 @@
 // size; and once it is undone they hold again.
 #include "GameFixture.h"
 #include "app/GameInvariants.h"
+#include "app/RecordCounts.h"
 
 namespace tr::test {
 namespace {
@@ -37,6 +38,24 @@ TEST_F(InvariantsTest, FaultsAreSeenTheFrameTheyAppearAndClearedWhenUndone) {
     EXPECT_FALSE(checks.Check().empty()) << "still there the next frame";
     f.undo();
     EXPECT_TRUE(checks.Check().empty());
+  }
+}
+
+// The checks' table of records: each check sees only what it added, however many came before.
+TEST(RecordCountsTest, EachClearForgetsEveryEarlierRecord) {
+  std::vector<PieceItem> records(300);
+  RecordCounts counts;
+  for (size_t round = 0; round < 3; ++round) {
+    const size_t n = round == 1 ? records.size() : 20;  // the table grows, and is reused smaller
+    counts.Clear(n + 2);
+    for (size_t i = 0; i < n; ++i) counts.Add(&records[i]);
+    counts.Add(&records[0]);
+    counts.Add(nullptr);
+    EXPECT_EQ(counts.Count(&records[0]), 2u);
+    EXPECT_EQ(counts.Count(&records[n - 1]), 1u);
+    EXPECT_EQ(counts.Count(&records[n]), 0u) << "added in an earlier check only";
+    EXPECT_EQ(counts.Count(nullptr), 1u);
+    EXPECT_EQ(counts.total(), n + 2);
   }
 }
 
