@@ -61,6 +61,15 @@ uint64_t Area(Node* area, uint64_t salt) {
 }
 }  // namespace
 
+uint64_t GameInvariants::AreaPrint(Node* area, uint64_t salt, KeptArea& kept) {
+  // While the area's children stand as they were (none added, gone or marked for destruction),
+  // the print made last time holds.
+  const uint64_t serial = area ? area->serial() : 0, version = area ? area->childrenVersion() : 0;
+  if (kept.made && kept.serial == serial && kept.salt == salt && kept.version == version) return kept.print;
+  kept = {true, serial, salt, version, Area(area, salt)};
+  return kept.print;
+}
+
 uint64_t GameInvariants::Fingerprint(RemoveGameManager& gm) {
   uint64_t h = static_cast<uint64_t>(gm.RemoveGamePetState) | gm.boardGeneration() << 8 | (gm.boardCleared() ? 1ull << 7 : 0);
   uint64_t salt = 1;
@@ -73,8 +82,8 @@ uint64_t GameInvariants::Fingerprint(RemoveGameManager& gm) {
   h = h * 31 + Members(gm.PetItemList, ++salt);
   h = h * 31 + Members(gm.removedInTriples(), ++salt);
   for (const auto* list : {&gm.RemoveObjList, &gm.PropRemoveObjList, &gm.PetObjList}) h = h * 31 + Nodes(*list, ++salt);
-  h = h * 31 + Area(gm.MainArea.get(), ++salt);
-  h = h * 31 + Area(gm.HardArea.get(), ++salt);
+  h = h * 31 + AreaPrint(gm.MainArea.get(), ++salt, mainArea_);
+  h = h * 31 + AreaPrint(gm.HardArea.get(), ++salt, hardArea_);
   return h;
 }
 

@@ -11,6 +11,7 @@
 
 namespace tr {
 
+class Node;
 class RemoveGameManager;
 
 class GameInvariants {
@@ -22,7 +23,13 @@ class GameInvariants {
   uint64_t fullChecks() const { return fullChecks_; }
 
  private:
-  static uint64_t Fingerprint(RemoveGameManager& gm);
+  uint64_t Fingerprint(RemoveGameManager& gm);
+  struct KeptArea {
+    bool made = false;
+    uint64_t serial = 0, salt = 0, version = 0, print = 0;
+  };
+  static uint64_t AreaPrint(Node* area, uint64_t salt, KeptArea& kept);
+  KeptArea mainArea_, hardArea_;
   std::vector<std::string> CheckState(RemoveGameManager& gm);
   uint64_t generation_ = UINT64_MAX;
   std::vector<PieceItemPtr> dealt_;

@@ -17,14 +17,20 @@ namespace tr {
 
 namespace {
 NodeRef gInstanceNode;
+// The component of gInstanceNode, set with it: alive while that node is (asked for many times a
+// frame, it is not looked up on the node each time).
+RemoveGameManager* gInstance = nullptr;
 }
 
 RemoveGameManager* RemoveGameManager::Instance() {
-  if (Node* n = gInstanceNode.get())
-    if (auto* m = n->GetComponent<RemoveGameManager>()) return m;
+  if (Node* n = gInstanceNode.get()) {
+    if (!gInstance) gInstance = n->GetComponent<RemoveGameManager>();
+    if (gInstance) return gInstance;
+  }
   Node* n = Engine::Current().persistent()->CreateChild("RemoveGameManager");
   auto* m = n->AddComponent<RemoveGameManager>();
   gInstanceNode = n;
+  gInstance = m;
   m->Awake();
   return m;
 }

@@ -109,7 +109,7 @@ bool Engine::Held(const Node* n) const { return holding_ && (!n || !n->AwakeInHi
 
 void Engine::TrackComponent(Component* c) {
   c->trackIndex_ = components_.size();
-  components_.push_back({c, c->node_});
+  components_.push_back({c, c->node_, false});
   unstarted_.push_back(c);
 }
 
@@ -160,20 +160,29 @@ void Engine::Frame(float dt) {
 void Engine::StartAndUpdate(float dt) {
   // Components made from here on start next frame. (Components are deleted only at the end of
   // the frame, so the pointers stay valid through both loops.)
-  waiting_.clear();
-  waiting_.swap(unstarted_);
-  for (Component* c : waiting_) {
-    if (!c->enabled || !c->node_->ActiveInHierarchy() || (holding_ && Held(c->node_))) {
-      unstarted_.push_back(c);
-      continue;
+  auto waits = [this](const Component* c) {
+    return !c->enabled || !c->node_->ActiveInHierarchy() || (holding_ && Held(c->node_));
+  };
+  // Most frames none of them starts: those before the first that does stay where they are.
+  size_t first = 0;
+  while (first < unstarted_.size() && waits(unstarted_[first])) ++first;
+  if (first < unstarted_.size()) {
+    waiting_.assign(unstarted_.begin() + static_cast<long>(first), unstarted_.end());
+    unstarted_.resize(first);
+    for (Component* c : waiting_) {
+      if (waits(c)) {
+        unstarted_.push_back(c);
+        continue;
+      }
+      c->started_ = true;
+      if (c->trackIndex_ < components_.size()) components_[c->trackIndex_].started = true;
+      c->Start();
     }
-    c->started_ = true;
-    c->Start();
   }
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
-    const auto [c, node] = components_[i];
-    if (!c || !c->started_ || c->noUpdate_ || !c->enabled || !node->ActiveInHierarchy() || (holding_ && Held(node))) continue;
+    const auto [c, node, started] = components_[i];
+    if (!started || c->noUpdate_ || !c->enabled || !node->ActiveInHierarchy() || (holding_ && Held(node))) continue;
     c->Update(dt);
     if (c->noUpdate_) {
       // Nothing to do a frame (most components): out of the list, which keeps the others' order.
@@ -223,6 +232,7 @@ void Engine::DestroyPass() {
         if (sib[i].get() == n) {
           graveyard.push_back(std::move(sib[i]));
           sib.erase(sib.begin() + static_cast<long>(i));
+          ++n->parent_->childrenVersion_;
           break;
         }
       n->parent_ = nullptr;

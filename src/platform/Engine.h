@@ -129,11 +129,12 @@ class Engine {
   std::unique_ptr<MusicSource> music_;
   std::unique_ptr<Input> input_;
   AudioDevice* audio_ = nullptr;
-  // Every component that may update, beside its node (fixed for its life): the update loop
-  // reads both without going from one to the other.
+  // Every component that may update, beside its node (fixed for its life) and whether it has
+  // started: the update loop passes over those still waiting without looking at them.
   struct Tracked {
     Component* component = nullptr;
     Node* node = nullptr;
+    bool started = false;
   };
   std::vector<Tracked> components_;
   std::vector<Component*> unstarted_;  // waiting for their first active frame

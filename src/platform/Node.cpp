@@ -48,6 +48,7 @@ Node* Node::CreateChild(std::string childName) { return AddChild(std::make_uniqu
 Node* Node::AddChild(std::unique_ptr<Node> child) {
   child->parent_ = this;
   TreeChanged();
+  ++childrenVersion_;
   children_.push_back(std::move(child));
   return children_.back().get();
 }
@@ -94,6 +95,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
           auto self = std::move(sib[i]);
           sib.erase(sib.begin() + static_cast<long>(i));
           sib.push_back(std::move(self));
+          ++parent_->childrenVersion_;
           break;
         }
     }
@@ -108,6 +110,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     if (sib[i].get() == this) {
       self = std::move(sib[i]);
       sib.erase(sib.begin() + static_cast<long>(i));
+      ++parent_->childrenVersion_;
       break;
     }
   newParent->AddChild(std::move(self));
@@ -129,6 +132,7 @@ void Node::SetSiblingIndex(size_t index) {
   sib.erase(sib.begin() + static_cast<long>(from));
   index = std::min(index, sib.size());
   sib.insert(sib.begin() + static_cast<long>(index), std::move(self));
+  ++parent_->childrenVersion_;
 }
 
 std::string Node::Path() const {
@@ -273,6 +277,7 @@ Vec2 Node::WorldToLocal(Vec2 world) const { return WorldInverse().Apply(world); 
 void Node::Destroy() {
   if (destroyPending_) return;
   destroyPending_ = true;
+  if (parent_) ++parent_->childrenVersion_;
   if (auto* e = Engine::TryCurrent()) e->MarkForDestroy(this);
 }
 

@@ -134,6 +134,10 @@ class Node {
   uint64_t serial() const { return serial_; }
   // Marks every child for destruction (the node itself stays).
   void DestroyChildren();
+  // Changes whenever this node gains, loses or reorders a child, or a child is marked for
+  // destruction: while it stands, the node has the same children as before, in the same order,
+  // each as far from destruction as before.
+  uint64_t childrenVersion() const { return childrenVersion_; }
   NodeRef Handle() const { return NodeRef(const_cast<Node*>(this)); }
 
  private:
@@ -186,6 +190,7 @@ class Node {
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  uint64_t childrenVersion_ = 0;
   bool active_ = true;
   bool awakeMark_ = false;
   bool culled_ = false;
