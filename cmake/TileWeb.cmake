@@ -70,7 +70,9 @@ function(tile_web_link)
     "SHELL:--pre-js ${ads}"
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
     -sEXPORTED_FUNCTIONS=_main,_tile_web_state,_tile_web_locate,_tile_web_ad_event,_tile_web_safe_area,_tile_web_hold,_tile_web_screen
-    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
+    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
+    # wasm-opt's passes run again until they gain nothing more (about 4 KB of the download).
+    -sBINARYEN_EXTRA_PASSES=--converge)
   set_property(TARGET tile-rescue APPEND PROPERTY LINK_DEPENDS ${pre} ${ads})
   # The game's function names kept in the .wasm, for the browser's profiler (bench/web/frames.mjs
   # --profile); a little larger, otherwise the same program.
