@@ -131,6 +131,12 @@ template <class T>
 T Mix(const T& from, const T& to, float e) {
   return e == 1.f ? to : Lerp(from, to, e);
 }
+// fmod(x, 1), bit for bit: for the usual x (a tween's progress times a few jumps, 0 or more) the
+// part past its whole number, which the subtraction gives exactly, without the library call.
+float Fraction(float x) {
+  if (x >= 0 && x < 1e6f) return x - static_cast<float>(static_cast<int>(x));
+  return std::fmod(x, 1.f);
+}
 float ShortestDelta(float from, float to) {
   float d = std::fmod(to - from, 360.f);
   if (d > 180) d -= 360;
@@ -213,7 +219,7 @@ TweenHandle DOJumpAnchorPos(Node* node, Vec2 to, float power, int numJumps, floa
         Node* n = ref.get();
         if (!n) return;
         Vec2 p = Mix(*from, to, e);
-        float f = std::fmod(e * static_cast<float>(jumps), 1.f);
+        float f = Fraction(e * static_cast<float>(jumps));
         if (e >= 1.f) f = 0;
         p.y += power * 4 * f * (1 - f);
         n->rect.anchoredPosition = p;
