@@ -236,7 +236,7 @@ void Engine::DestroyPass() {
           break;
         }
       n->parent_ = nullptr;
-      Node::TreeChanged();
+      n->ForgetTree();
     }
     // Nodes made inside a dying subtree during OnDestroy get their call too.
     for (int guard = 0; guard < 8; ++guard) {

@@ -35,6 +35,14 @@ void Node::SetAwakeMark(bool awake) {
   TreeChanged();
 }
 
+void Node::ForgetTree() {
+  // A node's answer is made from its parent's at the same stamp, so below one that is not
+  // current none is: the walk stops there.
+  if (tree_.stamp != treeStamp_) return;
+  tree_.stamp = 0;
+  for (auto& c : children_) c->ForgetTree();
+}
+
 const Node::TreeState& Node::TreeAnew() const {
   const TreeState* up = parent_ ? &parent_->Tree() : nullptr;
   tree_.active = active_ && (!up || up->active);
@@ -47,7 +55,7 @@ Node* Node::CreateChild(std::string childName) { return AddChild(std::make_uniqu
 
 Node* Node::AddChild(std::unique_ptr<Node> child) {
   child->parent_ = this;
-  TreeChanged();
+  child->ForgetTree();  // what it inherits comes from here now; nothing else changes
   ++childrenVersion_;
   children_.push_back(std::move(child));
   return children_.back().get();

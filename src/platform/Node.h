@@ -164,9 +164,9 @@ class Node {
   // The inverse kept with `g`, this node's fresh entry.
   const Affine& InverseOf(const Geometry& g) const;
   mutable Geometry geo_;
-  // What the node inherits from its ancestors, as of `stamp`; every change of a node's activity,
-  // parent or awake mark starts a new stamp, so an answer is never read after what it came from
-  // changed.
+  // What the node inherits from its ancestors, as of `stamp`; a change of a node's activity or
+  // awake mark starts a new stamp, and a node that changes parent forgets its subtree's answers,
+  // so an answer is never read after what it came from changed.
   struct TreeState {
     uint64_t stamp = 0;
     bool active = false;
@@ -175,6 +175,8 @@ class Node {
   const TreeState& Tree() const { return tree_.stamp == treeStamp_ ? tree_ : TreeAnew(); }
   const TreeState& TreeAnew() const;
   static void TreeChanged() { ++treeStamp_; }
+  // The subtree's answers made again when next asked (it was moved: nothing outside it changes).
+  void ForgetTree();
   // Marked by the engine: no hold reaches this subtree.
   void SetAwakeMark(bool awake);
   bool AwakeInHierarchy() const { return Tree().awake; }
