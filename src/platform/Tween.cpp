@@ -120,10 +120,26 @@ size_t TweenEngine::ActiveCount() const {
 }
 
 namespace {
-TweenHandle Start(Node* node, float duration, std::function<void()> capture, std::function<void(float)> apply) {
-  auto t = std::make_shared<Tween>(node, duration, std::move(capture), std::move(apply));
+TweenHandle Started(TweenHandle t) {
   if (auto* e = Engine::TryCurrent()) e->tweens().Add(t);
   return t;
+}
+TweenHandle Start(Node* node, float duration, std::function<void()> capture, std::function<void(float)> apply) {
+  return Started(std::make_shared<Tween>(node, duration, std::move(capture), std::move(apply)));
+}
+// A tween and what its steps keep (the node, the start and end values) in one allocation: the
+// steps hold only a plain pointer to it, small enough to sit inside the std::function.
+template <class S>
+struct TweenWith final : Tween {
+  TweenWith(Node* node, float duration, S s) : Tween(node, duration, nullptr, nullptr), state(std::move(s)) {}
+  S state;
+};
+template <class S>
+TweenHandle StartWith(Node* node, float duration, S s) {
+  auto t = std::make_shared<TweenWith<S>>(node, duration, std::move(s));
+  S* st = &t->state;
+  t->SetSteps([st] { st->Capture(); }, [st](float e) { st->Apply(e); });
+  return Started(std::move(t));
 }
 // Lerp that lands exactly on `to` at the end: a + (b - a) * 1 can miss b by a rounding step, and
 // a finished tween must leave the property at its target.
@@ -145,85 +161,95 @@ float ShortestDelta(float from, float to) {
 }
 }  // namespace
 
-TweenHandle DOAnchorPos(Node* node, Vec2 to, float duration) {
-  auto from = std::make_shared<Vec2>();
-  NodeRef ref(node);
-  return Start(
-      node, duration, [ref, from] { *from = ref->rect.anchoredPosition; },
-      [ref, from, to](float e) {
-        if (Node* n = ref.get()) n->rect.anchoredPosition = Mix(*from, to, e);
-      });
-}
+namespace {
+struct AnchorPosSteps {
+  NodeRef ref;
+  Vec2 to, from{};
+  void Capture() { from = ref->rect.anchoredPosition; }
+  void Apply(float e) {
+    if (Node* n = ref.get()) n->rect.anchoredPosition = Mix(from, to, e);
+  }
+};
+struct MoveSteps {
+  NodeRef ref;
+  Vec2 to, from{};
+  void Capture() { from = ref->WorldPosition(); }
+  void Apply(float e) {
+    if (Node* n = ref.get()) n->SetWorldPosition(Mix(from, to, e));
+  }
+};
+struct ScaleSteps {
+  NodeRef ref;
+  Vec3 to, from{};
+  void Capture() { from = ref->rect.localScale; }
+  void Apply(float e) {
+    if (Node* n = ref.get()) n->rect.localScale = Mix(from, to, e);
+  }
+};
+struct RotateSteps {
+  NodeRef ref;
+  Vec3 to;
+  RotateMode mode;
+  Vec3 from{}, target = to;
+  void Capture() {
+    from = ref->rect.localEulerAngles;
+    if (mode == RotateMode::Fast)
+      target = {from.x + ShortestDelta(from.x, to.x), from.y + ShortestDelta(from.y, to.y),
+                from.z + ShortestDelta(from.z, to.z)};
+  }
+  void Apply(float e) {
+    if (Node* n = ref.get()) n->rect.localEulerAngles = Mix(from, target, e);
+  }
+};
+struct ColorSteps {
+  NodeRef ref;
+  Color to, from{};
+  void Capture() {
+    if (auto* img = ref->GetComponent<Image>()) from = img->color;
+  }
+  void Apply(float e) {
+    if (Node* n = ref.get())
+      if (auto* img = n->GetComponent<Image>()) img->color = Mix(from, to, e);
+  }
+};
+struct JumpSteps {
+  NodeRef ref;
+  Vec2 to;
+  float power;
+  int jumps;
+  Vec2 from{};
+  void Capture() { from = ref->rect.anchoredPosition; }
+  void Apply(float e) {
+    Node* n = ref.get();
+    if (!n) return;
+    Vec2 p = Mix(from, to, e);
+    float f = Fraction(e * static_cast<float>(jumps));
+    if (e >= 1.f) f = 0;
+    p.y += power * 4 * f * (1 - f);
+    n->rect.anchoredPosition = p;
+  }
+};
+}  // namespace
 
-TweenHandle DOMove(Node* node, Vec2 worldTo, float duration) {
-  auto from = std::make_shared<Vec2>();
-  NodeRef ref(node);
-  return Start(
-      node, duration, [ref, from] { *from = ref->WorldPosition(); },
-      [ref, from, worldTo](float e) {
-        if (Node* n = ref.get()) n->SetWorldPosition(Mix(*from, worldTo, e));
-      });
-}
+TweenHandle DOAnchorPos(Node* node, Vec2 to, float duration) { return StartWith(node, duration, AnchorPosSteps{node, to}); }
 
-TweenHandle DOScale(Node* node, Vec3 to, float duration) {
-  auto from = std::make_shared<Vec3>();
-  NodeRef ref(node);
-  return Start(
-      node, duration, [ref, from] { *from = ref->rect.localScale; },
-      [ref, from, to](float e) {
-        if (Node* n = ref.get()) n->rect.localScale = Mix(*from, to, e);
-      });
-}
+TweenHandle DOMove(Node* node, Vec2 worldTo, float duration) { return StartWith(node, duration, MoveSteps{node, worldTo}); }
+
+TweenHandle DOScale(Node* node, Vec3 to, float duration) { return StartWith(node, duration, ScaleSteps{node, to}); }
 
 TweenHandle DOScale(Node* node, float to, float duration) { return DOScale(node, Vec3{to, to, to}, duration); }
 
 TweenHandle DORotate(Node* node, Vec3 to, float duration, RotateMode mode) {
-  auto from = std::make_shared<Vec3>();
-  auto target = std::make_shared<Vec3>(to);
-  NodeRef ref(node);
-  return Start(
-      node, duration,
-      [ref, from, target, to, mode] {
-        *from = ref->rect.localEulerAngles;
-        if (mode == RotateMode::Fast)
-          *target = {from->x + ShortestDelta(from->x, to.x), from->y + ShortestDelta(from->y, to.y),
-                     from->z + ShortestDelta(from->z, to.z)};
-      },
-      [ref, from, target](float e) {
-        if (Node* n = ref.get()) n->rect.localEulerAngles = Mix(*from, *target, e);
-      });
+  return StartWith(node, duration, RotateSteps{node, to, mode});
 }
 
 TweenHandle DOColor(Image* image, Color to, float duration) {
-  auto from = std::make_shared<Color>();
   Node* node = image ? image->node() : nullptr;
-  NodeRef ref(node);
-  return Start(
-      node, duration,
-      [ref, from] {
-        if (auto* img = ref->GetComponent<Image>()) *from = img->color;
-      },
-      [ref, from, to](float e) {
-        if (Node* n = ref.get())
-          if (auto* img = n->GetComponent<Image>()) img->color = Mix(*from, to, e);
-      });
+  return StartWith(node, duration, ColorSteps{node, to});
 }
 
 TweenHandle DOJumpAnchorPos(Node* node, Vec2 to, float power, int numJumps, float duration) {
-  auto from = std::make_shared<Vec2>();
-  NodeRef ref(node);
-  int jumps = std::max(1, numJumps);
-  auto t = Start(
-      node, duration, [ref, from] { *from = ref->rect.anchoredPosition; },
-      [ref, from, to, power, jumps](float e) {
-        Node* n = ref.get();
-        if (!n) return;
-        Vec2 p = Mix(*from, to, e);
-        float f = Fraction(e * static_cast<float>(jumps));
-        if (e >= 1.f) f = 0;
-        p.y += power * 4 * f * (1 - f);
-        n->rect.anchoredPosition = p;
-      });
+  auto t = StartWith(node, duration, JumpSteps{node, to, power, std::max(1, numJumps)});
   t->SetEase(Ease::Linear);
   return t;
 }

@@ -46,6 +46,11 @@ class Tween {
 
   // Used by the tween builders.
   Tween(Node* target, float duration, std::function<void()> capture, std::function<void(float)> apply);
+  // For a builder whose steps live in the tween's own allocation (set once, before the first step).
+  void SetSteps(std::function<void()> capture, std::function<void(float)> apply) {
+    capture_ = std::move(capture);
+    apply_ = std::move(apply);
+  }
   // Advances by dt; returns false once the tween is finished or killed.
   bool Step(double dt);
 
