@@ -215,15 +215,18 @@ int Engine::CallOnDestroy(Node* n) {
 }
 
 void Engine::DestroyPass() {
+  if (pendingDestroy_.empty()) return;
+  // The lists take the storage of the last pass (a pass started inside this one makes its own).
+  std::vector<NodeRef> batch = std::move(spareBatch_), roots = std::move(spareRoots_);
+  std::vector<std::unique_ptr<Node>> graveyard = std::move(spareGraveyard_);
   while (!pendingDestroy_.empty()) {
-    auto batch = std::move(pendingDestroy_);
-    pendingDestroy_.clear();
-    std::vector<NodeRef> roots;
+    batch.clear();
+    batch.swap(pendingDestroy_);
+    roots.clear();
     for (auto& r : batch)
       if (Node* n = r.get(); n && n->parent_) roots.push_back(r);
     for (auto& r : roots)
       if (Node* n = r.get()) CallOnDestroy(n);
-    std::vector<std::unique_ptr<Node>> graveyard;
     for (auto& r : roots) {
       Node* n = r.get();
       if (!n || !n->parent_) continue;
@@ -246,6 +249,11 @@ void Engine::DestroyPass() {
     }
     graveyard.clear();
   }
+  batch.clear();
+  roots.clear();
+  spareBatch_ = std::move(batch);
+  spareRoots_ = std::move(roots);
+  spareGraveyard_ = std::move(graveyard);
 }
 
 void Engine::FlushDestroyed() { DestroyPass(); }

@@ -141,6 +141,9 @@ class Engine {
   std::vector<Component*> waiting_;    // this frame's turn of them (kept: a frame allocates nothing)
   size_t deadComponents_ = 0;
   std::vector<NodeRef> pendingDestroy_;
+  // The destruction pass's lists, kept between frames for their storage (empty in between).
+  std::vector<NodeRef> spareBatch_, spareRoots_;
+  std::vector<std::unique_ptr<Node>> spareGraveyard_;
   double time_ = 0;
   float dt_ = 0;
   uint64_t frame_ = 0;

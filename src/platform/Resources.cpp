@@ -143,9 +143,16 @@ LayoutPlan MakePlan(const nlohmann::json& layout, int depth) {
 std::unique_ptr<Node> BuildNodeTree(const nlohmann::json& layout, int depth) { return BuildPlanned(MakePlan(layout, depth)); }
 
 void AwakeTree(Node* root) {
-  // Collect first: Awake may create nodes (they get their own Awake from their creator).
-  std::vector<Component*> comps;
-  std::vector<Node*> stack{root};
+  // Collect first: Awake may create nodes (they get their own Awake from their creator). The
+  // lists borrow the last call's storage (an Awake that instantiates finds it taken and makes its
+  // own), so a tile or a bullet made in a frame allocates none.
+  thread_local std::vector<Component*> spareComps;
+  thread_local std::vector<Node*> spareStack;
+  std::vector<Component*> comps = std::move(spareComps);
+  std::vector<Node*> stack = std::move(spareStack);
+  comps.clear();
+  stack.clear();
+  stack.push_back(root);
   while (!stack.empty()) {
     Node* n = stack.back();
     stack.pop_back();
@@ -157,6 +164,9 @@ void AwakeTree(Node* root) {
     if (!keep.get()) break;
     c->Awake();
   }
+  comps.clear();
+  spareComps = std::move(comps);
+  spareStack = std::move(stack);
 }
 
 Resources::Resources(std::filesystem::path assetDir) : dir_(std::move(assetDir)) {}
