@@ -7,7 +7,7 @@ size_t EventBus::NewTypeKey() {
   return next++;
 }
 
-void EventBus::Add(size_t type, Node* owner, std::shared_ptr<std::function<void(const void*)>> fn) {
+void EventBus::Add(size_t type, Node* owner, std::shared_ptr<const Handler> fn) {
   Entry e;
   e.owner = owner;
   e.owned = owner != nullptr;
@@ -34,8 +34,8 @@ void EventBus::Dispatch(size_t type, const void* message) {
       continue;
     }
     // The entry (and so its handler) stays while a send runs, even if the bus is cleared.
-    const auto* fn = e.fn.get();
-    (*fn)(message);
+    const Handler* fn = e.fn.get();
+    fn->Call(message);
   }
   if (--sending_ == 0 && dirty_) Compact();
 }

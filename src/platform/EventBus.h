@@ -22,9 +22,7 @@ class EventBus {
  public:
   template <class M>
   void Subscribe(Node* owner, std::function<void(const M&)> fn) {
-    auto wrapped = std::make_shared<std::function<void(const void*)>>(
-        [f = std::move(fn)](const void* m) { f(*static_cast<const M*>(m)); });
-    Add(TypeKey<M>(), owner, std::move(wrapped));
+    Add(TypeKey<M>(), owner, std::make_shared<TypedHandler<M>>(std::move(fn)));
   }
   template <class M>
   void Send(const M& message) {
@@ -44,11 +42,23 @@ class EventBus {
   uint64_t sendSerial() const { return sends_; }
 
  private:
+  // A handler takes the message as untyped; its typed wrapper holds the caller's function as it
+  // came (one allocation a subscription, not a second for a function around the function).
+  struct Handler {
+    virtual ~Handler() = default;
+    virtual void Call(const void* message) const = 0;
+  };
+  template <class M>
+  struct TypedHandler final : Handler {
+    explicit TypedHandler(std::function<void(const M&)> f) : fn(std::move(f)) {}
+    void Call(const void* message) const override { fn(*static_cast<const M*>(message)); }
+    std::function<void(const M&)> fn;
+  };
   struct Entry {
     NodeRef owner;
     bool owned = false;
     bool removed = false;
-    std::shared_ptr<std::function<void(const void*)>> fn;
+    std::shared_ptr<const Handler> fn;
   };
   // A small number per message type, handed out on first use: the handler lists are found by
   // index, with no hashing of type names on every send.
@@ -58,7 +68,7 @@ class EventBus {
     return key;
   }
   static size_t NewTypeKey();
-  void Add(size_t type, Node* owner, std::shared_ptr<std::function<void(const void*)>> fn);
+  void Add(size_t type, Node* owner, std::shared_ptr<const Handler> fn);
   void Dispatch(size_t type, const void* message);
   size_t Count(size_t type) const;
   void Compact();
