@@ -4,15 +4,17 @@
 #  - FreeType's imported target lacks its own PNG and zlib;
 #  - libc++ 13's gaps are filled by a header included before every C++ file;
 #  - C++ exceptions are caught only when compiled and linked with -fexceptions;
-#  - tile-rescue becomes tile-rescue.js + tile-rescue.wasm, with the page's hooks (web/module.js)
-#    and the ad network's page half (web/ads.js).
+#  - tile-rescue becomes tile-rescue.js + tile-rescue.wasm, with the page's hooks (web/module.js),
+#    the ad network's page half (web/ads.js) and the WebGL framebuffer checks (web/gl.js).
 set(TILE_BUILD_TESTS OFF CACHE BOOL "Build the tests" FORCE)
 set(TILE_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
 set(TILE_FUZZ OFF CACHE BOOL "Build the libFuzzer targets (clang only)" FORCE)
 
-# Small over fast: the download is what a phone player waits for, and the game's frames are far
-# from the budget at -Oz (README, "In the browser"). emcc runs binaryen's wasm-opt with it.
-set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG" CACHE STRING "Flags of the web build's Release" FORCE)
+# Fast over small for the game's own code: at -Oz a mid-range phone (4x CPU throttling) missed
+# frames at the moments that make texts and pictures; -O2 made the path's worst frame less than
+# a third as long, for 9% more download (the .wasm 762 -> 832 KB with brotli; README, "In the
+# browser"). The C libraries stay at -Oz (scripts/web/libs.sh). emcc runs binaryen's wasm-opt.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of the web build's Release" FORCE)
 # Link-time optimisation drops the game's code that no path reaches.
 add_compile_options(-flto)
 add_link_options(-flto)
@@ -58,6 +60,7 @@ function(tile_web_link)
   target_link_libraries(tile-rescue PRIVATE PNG::PNG)
   set(pre ${TILE_WEB_DIR}/module.js)
   set(ads ${TILE_WEB_DIR}/ads.js)  # the ad network's page half (src/app/BrowserAds.cpp)
+  set(gl ${TILE_WEB_DIR}/gl.js)    # the framebuffer checks answered from what was seen
   target_link_options(tile-rescue PRIVATE
     -sUSE_SDL=0
     -sALLOW_MEMORY_GROWTH=1
@@ -68,10 +71,11 @@ function(tile_web_link)
     -sENVIRONMENT=web
     "SHELL:--pre-js ${pre}"
     "SHELL:--pre-js ${ads}"
+    "SHELL:--pre-js ${gl}"
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
     -sEXPORTED_FUNCTIONS=_main,_tile_web_state,_tile_web_locate,_tile_web_ad_event,_tile_web_safe_area,_tile_web_hold,_tile_web_screen
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
-  set_property(TARGET tile-rescue APPEND PROPERTY LINK_DEPENDS ${pre} ${ads})
+  set_property(TARGET tile-rescue APPEND PROPERTY LINK_DEPENDS ${pre} ${ads} ${gl})
   # The game's function names kept in the .wasm, for the browser's profiler (bench/web/frames.mjs
   # --profile); a little larger, otherwise the same program.
   if(TILE_WEB_PROFILING)
