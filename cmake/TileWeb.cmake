@@ -10,11 +10,11 @@ set(TILE_BUILD_TESTS OFF CACHE BOOL "Build the tests" FORCE)
 set(TILE_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
 set(TILE_FUZZ OFF CACHE BOOL "Build the libFuzzer targets (clang only)" FORCE)
 
-# Fast over small for the game's own code: at -Oz a mid-range phone (4x CPU throttling) missed
-# frames at the moments that make texts and pictures; -O2 made the path's worst frame less than
-# a third as long, for 9% more download (the .wasm 762 -> 832 KB with brotli; README, "In the
-# browser"). The C libraries stay at -Oz (scripts/web/libs.sh). emcc runs binaryen's wasm-opt.
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of the web build's Release" FORCE)
+# Small over fast: the download is what a phone player waits for (README, "In the browser").
+# -O2 makes the frames of a mid-range phone shorter (measured at 4x CPU throttling: the path's
+# worst frame 287 -> 84 ms, its 99th percentile 64 -> 28 ms) for about 70 KB more of .wasm with
+# brotli, which would take the site over 1.0 MB. emcc runs binaryen's wasm-opt with it.
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG" CACHE STRING "Flags of the web build's Release" FORCE)
 # Link-time optimisation drops the game's code that no path reaches.
 add_compile_options(-flto)
 add_link_options(-flto)
@@ -74,7 +74,9 @@ function(tile_web_link)
     "SHELL:--pre-js ${gl}"
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
     -sEXPORTED_FUNCTIONS=_main,_tile_web_state,_tile_web_locate,_tile_web_ad_event,_tile_web_safe_area,_tile_web_hold,_tile_web_screen
-    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
+    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
+    # wasm-opt's passes run again until they gain nothing more (about 4 KB of the download).
+    -sBINARYEN_EXTRA_PASSES=--converge)
   set_property(TARGET tile-rescue APPEND PROPERTY LINK_DEPENDS ${pre} ${ads} ${gl})
   # The game's function names kept in the .wasm, for the browser's profiler (bench/web/frames.mjs
   # --profile); a little larger, otherwise the same program.

@@ -37,13 +37,15 @@ def characters(assets: pathlib.Path) -> str:
 def subset(font: str, text: str, out: pathlib.Path, work: pathlib.Path, options=()) -> pathlib.Path:
     """pyftsubset, once per font, character set and options; returns the kept cut."""
     stat = os.stat(font)
-    key = hashlib.sha256(f"{font}|{stat.st_size}|{stat.st_mtime_ns}|{text}|{options}".encode()).hexdigest()[:16]
+    key = hashlib.sha256(f"{font}|{stat.st_size}|{stat.st_mtime_ns}|{text}|{options}|default-features".encode()).hexdigest()[:16]
     cached = work / f"{pathlib.Path(font).stem}-{key}.ttf"
     if not cached.exists():
         chars = work / f"chars-{key}.txt"
         chars.write_text(text, encoding="utf-8")
+        # The layout features a shaper applies by itself (kerning, ligatures, marks): the others
+        # (alternates, small capitals...) are only ever asked for, and the game asks for none.
         subprocess.run(["pyftsubset", font, f"--text-file={chars}", f"--output-file={cached}.tmp",
-                        "--layout-features=*", "--name-IDs=*", "--notdef-outline", *options], check=True)
+                        "--name-IDs=*", "--notdef-outline", *options], check=True)
         os.replace(f"{cached}.tmp", cached)
     out.parent.mkdir(parents=True, exist_ok=True)
     shutil.copyfile(cached, out)
@@ -163,10 +165,26 @@ def main() -> int:
     for old in a.work.glob("chars-*.txt"):
         old.unlink()
 
+    # The assets as the program reads them, the JSON without its indentation (the same values).
+    packed_assets = a.work / "assets"
+    if packed_assets.exists():
+        shutil.rmtree(packed_assets)
+    for path in sorted(assets.rglob("*")):
+        target = packed_assets / path.relative_to(assets)
+        if path.is_dir():
+            target.mkdir(parents=True, exist_ok=True)
+        elif path.suffix == ".json":
+            target.parent.mkdir(parents=True, exist_ok=True)
+            value = json.loads(path.read_text(encoding="utf-8"))
+            target.write_text(json.dumps(value, ensure_ascii=False, separators=(",", ":")), encoding="utf-8")
+        else:
+            target.parent.mkdir(parents=True, exist_ok=True)
+            shutil.copyfile(path, target)
+
     # One package with the assets and the fonts, at the paths the program reads.
     # Run in the site's folder: the script names the package as the packager was told it.
     packager = [sys.executable, "/usr/share/emscripten/tools/file_packager.py", "tile-rescue.data",
-                "--preload", f"{assets.resolve()}@/assets"] + [f"{src.resolve()}@{dst}" for src, dst in packed] + \
+                "--preload", f"{packed_assets.resolve()}@/assets"] + [f"{src.resolve()}@{dst}" for src, dst in packed] + \
                ["--js-output=tile-rescue-data.js"]
     done = subprocess.run(packager, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, cwd=a.out)
     # Its reminder to link with -sFORCE_FILESYSTEM is heeded (cmake/TileWeb.cmake).

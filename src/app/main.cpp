@@ -58,7 +58,7 @@ std::string UnlockedReason(const fs::path& saveDir) {
   struct stat st;
   const fs::path lock = saveDir / tr::SaveFolderLock::kFileName;
   if (::lstat(lock.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return std::string(tr::SaveFolderLock::kFileName) + " in the save folder is not a plain file";
+    return std::string(tr::SaveFolderLock::kFileName) + " is not a plain file";
   return "the save folder cannot be locked";
 }
 

@@ -47,7 +47,7 @@ std::string TroubleOf(int error) {
     case EROFS: return "the save folder is read-only";
     case EACCES:
     case EPERM: return "the save folder may not be written";
-    default: return std::string("a save could not be written (") + std::strerror(error) + ")";
+    default: return std::string("a save failed (") + std::strerror(error) + ")";
   }
 }
 

@@ -75,6 +75,8 @@ void SoundEffects::SetEnabled(bool on) {
 
 void SoundEffects::Awake() {
   gEnabled = DesktopSettings::Load().soundEffects;
+  // The frames played at belong to the engine before, whose clock started at 0 too.
+  LastPlayed().clear();
   // Render every effect now, so the first one played costs nothing.
   if (Engine::Current().audioDevice())
     for (const Effect& fx : kEffects)

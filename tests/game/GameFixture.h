@@ -40,6 +40,8 @@ class GameTest : public ::testing::Test {
     Log::SetEcho(false);
     Log::SetCapture(true);
     Log::TakeCaptured();
+    // Each test is a program of its own: a bot run before it in this process turned keeping off.
+    RemoveGameManager::KeepsGames = true;
     Boot(seed_);
   }
   void TearDown() override {

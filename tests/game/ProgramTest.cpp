@@ -335,7 +335,7 @@ TEST_F(ProgramTest, ALockThatCannotBeHadMeansNothingIsWritten) {
     Outcome o = Run("--headless --seed 3 --script " + script + " --save-dir " + saves.string());
     EXPECT_EQ(o.status, 2) << c.name << ": " << o.err;
     EXPECT_NE(o.out.find("RemoveGamePanel"), std::string::npos) << c.name << ": it plays";
-    EXPECT_NE(o.err.find("nothing was saved in " + saves.string() + ": tile-rescue.lock in the save folder is not a plain file"),
+    EXPECT_NE(o.err.find("nothing was saved in " + saves.string() + ": tile-rescue.lock is not a plain file"),
               std::string::npos)
         << c.name << ": " << o.err;
     EXPECT_EQ(ReadFile(saves / "LocalData.json"), record) << c.name;

@@ -27,7 +27,7 @@ TEST_F(SaveNoticeTest, AFailedSaveShowsOverTheGameUntilASaveWorks) {
   std::ofstream(saveDir_) << "not a folder";
   StartGame();
   ASSERT_TRUE(Banner()->activeSelf());
-  EXPECT_EQ(Reason(), "a save could not be written (Not a directory)");
+  EXPECT_EQ(Reason(), "a save failed (Not a directory)");
   Node* title = engine().root()->Find("SaveNotice/Banner/Title_Text");
   ASSERT_TRUE(title);
   EXPECT_EQ(title->GetComponent<Text>()->text, "Progress is not being saved");

@@ -160,7 +160,7 @@ TEST_F(SaveStoreTest, AFailedSaveSaysItsRealCauseUntilASaveWorks) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find(std::string("(") + std::strerror(EMFILE) + ")"), std::string::npos) << lines[0];
   EXPECT_EQ(lines[0].find(std::strerror(ENOENT)), std::string::npos) << lines[0];
-  EXPECT_EQ(saves().trouble(), std::string("a save could not be written (") + std::strerror(EMFILE) + ")");
+  EXPECT_EQ(saves().trouble(), std::string("a save failed (") + std::strerror(EMFILE) + ")");
   ASSERT_TRUE(saves().Save("LocalData", record_));
   EXPECT_EQ(saves().trouble(), "") << "saving works again";
 }

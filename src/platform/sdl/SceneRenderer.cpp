@@ -350,9 +350,9 @@ bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0,
     b.lastUsed = renders_;
     if (!b.texture) {
       if (!seenBefore || bakedPixels_ + static_cast<size_t>(W) * static_cast<size_t>(H) > kMaxBakedPixels) return nullptr;
-      b.texture = Bake(pic, w, h, W, H, density, bakeColour, mirrored);
+      b.texture = Bake(pic, w, h, W, H, density, bakeColour, mirrored, b.part);
       if (!b.texture) return nullptr;
-      b.pixels = static_cast<size_t>(W) * static_cast<size_t>(H);
+      b.pixels = static_cast<size_t>(b.part.w) * static_cast<size_t>(b.part.h);
       bakedPixels_ += b.pixels;
     }
     return &b;
@@ -366,7 +366,8 @@ bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0,
   }
   if (!baked) return false;
   Baked& b = *baked;
-  const float xs[2] = {static_cast<float>(X), static_cast<float>(X + W)}, ys[2] = {static_cast<float>(Y), static_cast<float>(Y + H)};
+  const float xs[2] = {static_cast<float>(X + b.part.x), static_cast<float>(X + b.part.x + b.part.w)},
+              ys[2] = {static_cast<float>(Y + b.part.y), static_cast<float>(Y + b.part.y + b.part.h)};
   const float us[2] = {0, 1}, vs[2] = {0, 1};
   const SDL_Color plain = drawn;
   const size_t firstIndex = list_.indices.size();
@@ -380,7 +381,8 @@ bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0,
 }
 
 Texture SceneRenderer::Bake(const Picture& pic, float w, float h, int W, int H, Vec2 density, SDL_Color colour,
-                            bool mirrored) {
+                            bool mirrored, SDL_Rect& kept) {
+  kept = {0, 0, W, H};
   Texture t(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H));
   if (!t) return t;
   // Drawn at once into its own texture, from items added to the end of the list and taken off
@@ -410,9 +412,36 @@ Texture SceneRenderer::Bake(const Picture& pic, float w, float h, int W, int H, 
   Submit(items, list_.items.size());
   for (size_t i = items; i < list_.items.size(); ++i) SDL_SetTextureBlendMode(list_.items[i].texture, SDL_BLENDMODE_BLEND);
   list_.Truncate(items, vertices, indices);
+  // A picture's clear margins (an emoji's corners, a shadow's room) are cut off.
+  std::vector<Uint32> pixels(static_cast<size_t>(W) * static_cast<size_t>(H));
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), W * 4) == 0) {
+    int x0 = W, y0 = H, x1 = -1, y1 = -1;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (pixels[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)] >> 24) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    const SDL_Rect used{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    if (x1 >= 0 && used.w * used.h * 10 < W * H * 9) {
+      if (Texture cut = Cropped(t.get(), used)) {
+        t = std::move(cut);
+        kept = used;
+      }
+    }
+  }
   SDL_SetRenderTarget(renderer_, output);
   box_ = screen;
   part_ = part;
+  SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+  return t;
+}
+
+Texture SceneRenderer::Cropped(SDL_Texture* whole, const SDL_Rect& part) {
+  Texture t(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, part.w, part.h));
+  if (!t) return t;
+  SDL_SetRenderTarget(renderer_, t.get());
+  SDL_SetTextureBlendMode(whole, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer_, whole, &part, nullptr);
   SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
   return t;
 }

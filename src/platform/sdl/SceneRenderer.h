@@ -100,7 +100,12 @@ class SceneRenderer : public Renderer {
   // size (a stretched or 9-slice picture otherwise costs several scaled blits). False when it
   // does not apply (rotated, mirrored, changing size, already cheap).
   bool DrawBaked(const Picture& pic, const Affine& world, float x0, float y0, float w, float h, SDL_Color colour);
-  Texture Bake(const Picture& pic, float w, float h, int W, int H, Vec2 density, SDL_Color colour, bool mirrored);
+  // `kept` comes back as the copy's pixels that are not fully transparent, within W x H: the
+  // copy holds only those (blending a clear margin costs as much as a visible pixel).
+  Texture Bake(const Picture& pic, float w, float h, int W, int H, Vec2 density, SDL_Color colour, bool mirrored,
+               SDL_Rect& kept);
+  // A target texture cut down to `part` of itself.
+  Texture Cropped(SDL_Texture* whole, const SDL_Rect& part);
   void EvictBaked();
   void DrawText(Node* node, const Text& text, const Affine& world);
   // Keeps the picture's edges that lie on the canvas's edge, for DrawBleeds.
@@ -147,6 +152,7 @@ class SceneRenderer : public Renderer {
   };
   struct Baked {
     Texture texture;
+    SDL_Rect part{};  // where the texture lies within the picture's W x H pixels
     uint64_t lastUsed = 0;
     size_t pixels = 0;
   };
