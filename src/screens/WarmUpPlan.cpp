@@ -225,7 +225,14 @@ void PlanWarmUp(WarmUp& warmUp, Renderer& renderer) {
   const Template* game = res.LoadTemplate("removegamepanel");
   const ArenaLayouts arena = game ? FindArena(game->root) : ArenaLayouts{};
 
-  // Play: the game screen (and the first-run hint over it), then every picture on a tile wherever
+  // Play, first its costliest part: the game's tune, read ahead and readied to stream (its peak
+  // found) a second of it a step, where there is a sound device to play it; a slow phone whose
+  // player taps Play within seconds has had time for this at least.
+  warmUp.Add([&warmUp] {
+    if (!Engine::Current().audioDevice()) return;
+    if (auto tune = Engine::Current().resources().LoadAudio("resources://AudioClip/Quenfirth")) ReadyTune(warmUp, std::move(tune));
+  });
+  // Then the game screen (and the first-run hint over it), then every picture on a tile wherever
   // a tile goes, lifted on its way too; the bosses at the arena's two sizes (the boss's node is
   // sized, not scaled: the same on screen).
   p->Screen("removegamepanel", "", [p, arena](Node* screen) {
@@ -245,12 +252,6 @@ void PlanWarmUp(WarmUp& warmUp, Renderer& renderer) {
           if (size > 0) p->Variant(boss, Sprite(picture), size / boss->rect.sizeDelta.x);
   });
   p->Screen("hintpanel");
-  // The game's tune, read ahead and readied to stream (its peak found) a second of it a step,
-  // where there is a sound device to play it.
-  warmUp.Add([&warmUp] {
-    if (!Engine::Current().audioDevice()) return;
-    if (auto tune = Engine::Current().resources().LoadAudio("resources://AudioClip/Quenfirth")) ReadyTune(warmUp, std::move(tune));
-  });
 
   // A triple: its pet at every level's size, in the arena as the puzzle and as the battle lay it
   // out; the effects at the sizes their animations pass through; then the battle's shots and
