@@ -65,7 +65,7 @@ def digest(paths) -> str:
 # and an update downloads only what changed.
 ENTRY_FILES = {"index.html", "manifest.webmanifest", "sw.js"}
 # Linked into tile-rescue.js as its pre-js parts (cmake/TileWeb.cmake), and the worker's template.
-NOT_SITE_FILES = {"module.js", "ads.js", "sw.js"}
+NOT_SITE_FILES = {"module.js", "ads.js", "gl.js", "sw.js"}
 SITE_TABLE = "__TILE_SITE__"
 TEXT_SUFFIXES = {".html", ".js", ".css", ".webmanifest", ".json", ".svg"}
 
