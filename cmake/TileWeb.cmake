@@ -4,14 +4,16 @@
 #  - FreeType's imported target lacks its own PNG and zlib;
 #  - libc++ 13's gaps are filled by a header included before every C++ file;
 #  - C++ exceptions are caught only when compiled and linked with -fexceptions;
-#  - tile-rescue becomes tile-rescue.js + tile-rescue.wasm, with the page's hooks (web/module.js)
-#    and the ad network's page half (web/ads.js).
+#  - tile-rescue becomes tile-rescue.js + tile-rescue.wasm, with the page's hooks (web/module.js),
+#    the ad network's page half (web/ads.js) and the WebGL framebuffer checks (web/gl.js).
 set(TILE_BUILD_TESTS OFF CACHE BOOL "Build the tests" FORCE)
 set(TILE_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
 set(TILE_FUZZ OFF CACHE BOOL "Build the libFuzzer targets (clang only)" FORCE)
 
-# Small over fast: the download is what a phone player waits for, and the game's frames are far
-# from the budget at -Oz (README, "In the browser"). emcc runs binaryen's wasm-opt with it.
+# Small over fast: the download is what a phone player waits for (README, "In the browser").
+# -O2 makes the frames of a mid-range phone shorter (measured at 4x CPU throttling: the path's
+# worst frame 287 -> 84 ms, its 99th percentile 64 -> 28 ms) for about 70 KB more of .wasm with
+# brotli, which would take the site over 1.0 MB. emcc runs binaryen's wasm-opt with it.
 set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG" CACHE STRING "Flags of the web build's Release" FORCE)
 # Link-time optimisation drops the game's code that no path reaches.
 add_compile_options(-flto)
@@ -58,6 +60,7 @@ function(tile_web_link)
   target_link_libraries(tile-rescue PRIVATE PNG::PNG)
   set(pre ${TILE_WEB_DIR}/module.js)
   set(ads ${TILE_WEB_DIR}/ads.js)  # the ad network's page half (src/app/BrowserAds.cpp)
+  set(gl ${TILE_WEB_DIR}/gl.js)    # the framebuffer checks answered from what was seen
   target_link_options(tile-rescue PRIVATE
     -sUSE_SDL=0
     -sALLOW_MEMORY_GROWTH=1
@@ -68,12 +71,13 @@ function(tile_web_link)
     -sENVIRONMENT=web
     "SHELL:--pre-js ${pre}"
     "SHELL:--pre-js ${ads}"
+    "SHELL:--pre-js ${gl}"
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
     -sEXPORTED_FUNCTIONS=_main,_tile_web_state,_tile_web_locate,_tile_web_ad_event,_tile_web_safe_area,_tile_web_hold,_tile_web_screen
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
     # wasm-opt's passes run again until they gain nothing more (about 4 KB of the download).
     -sBINARYEN_EXTRA_PASSES=--converge)
-  set_property(TARGET tile-rescue APPEND PROPERTY LINK_DEPENDS ${pre} ${ads})
+  set_property(TARGET tile-rescue APPEND PROPERTY LINK_DEPENDS ${pre} ${ads} ${gl})
   # The game's function names kept in the .wasm, for the browser's profiler (bench/web/frames.mjs
   # --profile); a little larger, otherwise the same program.
   if(TILE_WEB_PROFILING)

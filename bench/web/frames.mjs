@@ -5,7 +5,7 @@
 // start-up are reported apart (where the game prepares its moments ahead). Beside it, the same for a
 // bare WebGL page of the same size (a clear and one textured quad a frame), for scale.
 //
-//   node bench/web/frames.mjs [--site NAME=DIR]... [--rates 1,4] [--runs N] [--profile FILE]
+//   node bench/web/frames.mjs [--site NAME=DIR]... [--rates 1,4] [--runs N] [--profile FILE] [--long MS]
 //
 // --site     a built site (scripts/web/build.sh); several are measured in turns in one run, so a
 //            before and an after are compared on the same machine at the same moment.
@@ -15,6 +15,9 @@
 // --profile  writes the browser's sampling profile of the first site's path at the first rate
 //            (a .cpuprofile for the DevTools' Performance panel) and prints where the time went,
 //            by function (a site built with TILE_WEB_PROFILE=1 names the game's own functions).
+// --long     lists the path's frames over MS (times the rate) with the moment each came at (the
+//            latest tap, key or change of screen, phase or level before it), and with --profile
+//            what each such frame of the profiled path spent its time in.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -26,7 +29,7 @@ import { PHONE, launch } from '../../tests/web/harness.mjs';
 const here = path.dirname(fileURLToPath(import.meta.url));
 
 function parseArgs(argv) {
-  const o = { sites: [], rates: [1, 4], runs: 1, profile: null };
+  const o = { sites: [], rates: [1, 4], runs: 1, profile: null, long: null };
   for (let i = 0; i < argv.length; ++i) {
     const [flag, value] = [argv[i], argv[i + 1]];
     if (flag === '--site') {
@@ -35,8 +38,9 @@ function parseArgs(argv) {
     } else if (flag === '--rates') o.rates = value.split(',').map(Number);
     else if (flag === '--runs') o.runs = Number(value);
     else if (flag === '--profile') o.profile = value;
+    else if (flag === '--long') o.long = Number(value);
     else {
-      console.error(`unknown argument ${flag}\nusage: node bench/web/frames.mjs [--site NAME=DIR]... [--rates 1,4] [--runs N] [--profile FILE]`);
+      console.error(`unknown argument ${flag}\nusage: node bench/web/frames.mjs [--site NAME=DIR]... [--rates 1,4] [--runs N] [--profile FILE] [--long MS]`);
       process.exit(2);
     }
     ++i;
@@ -57,14 +61,23 @@ function timeAnimationFrames() {
   const raf = window.requestAnimationFrame.bind(window);
   const rec = { on: false, frames: [] };
   window.__frameTimes = rec;
-  window.requestAnimationFrame = (callback) => raf((t) => {
+  // Named, so that a profile's samples inside a frame can be told from those between frames.
+  window.requestAnimationFrame = (callback) => raf(function tileTimedFrame(t) {
     const start = performance.now();
     try {
       callback(t);
     } finally {
-      if (rec.on) rec.frames.push(performance.now() - start);
+      if (rec.on) {
+        const end = performance.now();
+        rec.frames.push(end - start);
+        rec.starts.push(start);
+      }
     }
   });
+  // What the player did last, for telling at which moment a long frame came.
+  rec.marks = [];
+  rec.starts = [];
+  window.__markMoment = (what) => { if (rec.on) rec.marks.push([performance.now(), what]); };
 }
 
 // A page that does no more than a WebGL game must: clear, and one blended textured quad over the
@@ -113,8 +126,16 @@ function row(label, st) {
 
 // --- the player -----------------------------------------------------------------------------------
 
+// The screens, phase and level last seen: a change is marked as a moment (to within a poll).
+let seen = '';
 async function state(page) {
-  return JSON.parse(await page.evaluate(() => window.tileRescue.state()));
+  const s = JSON.parse(await page.evaluate(() => window.tileRescue.state()));
+  const now = `${s.panels.join('+')} ${s.phase} level ${s.gameLevel}`;
+  if (now !== seen) {
+    seen = now;
+    await page.evaluate((w) => window.__markMoment(w), now);
+  }
+  return s;
 }
 
 async function until(page, accept, what, timeoutMs = 60000) {
@@ -131,6 +152,7 @@ async function until(page, accept, what, timeoutMs = 60000) {
 async function tap(page, target) {
   const at = await page.evaluate((t) => window.tileRescue.locate(t), target);
   if (!at) throw new Error(`nothing at ${target}`);
+  await page.evaluate((t) => window.__markMoment(`tap ${t}`), target);
   await page.touchscreen.tap(at.x, at.y);
 }
 
@@ -158,6 +180,7 @@ async function playPuzzle(page, limit) {
     if (s.phase !== 'Common' || result(s)) return;
     const target = bestPick(s);
     if (!target || picks >= limit) {
+      await page.evaluate(() => window.__markMoment('key k'));
       await page.keyboard.press('k');
       await until(page, (n) => n.phase !== 'Common' || result(n), 'the battle after the debug key');
       return;
@@ -190,6 +213,19 @@ async function path_(page) {
 
 // --- one measurement ---------------------------------------------------------------------------
 
+// The frames over `limit` ms, each with the moment it came at: the latest mark before it.
+function longFrames(rec, limit) {
+  const out = [];
+  rec.frames.forEach((ms, i) => {
+    if (ms <= limit) return;
+    const start = rec.starts[i];
+    let mark = rec.marks[0];
+    for (const m of rec.marks) if (m[0] <= start) mark = m;
+    out.push(`${ms.toFixed(1).padStart(7)} ms  frame ${String(i).padStart(5)}  ${((start - mark[0]) / 1000).toFixed(2)} s after ${mark[1]}`);
+  });
+  return out;
+}
+
 async function measureGame(browser, url, rate, profileFile) {
   const context = await browser.newContext(PHONE);
   await context.addInitScript(timeAnimationFrames);
@@ -201,12 +237,16 @@ async function measureGame(browser, url, rate, profileFile) {
   await page.goto(`${url}?seed=7`);
   await page.waitForFunction(() => window.tileRescue && window.tileRescue.firstFrameMs() !== null, null, { timeout: 120000 });
   const take = async (work) => {
-    await page.evaluate(() => { window.__frameTimes.frames = []; window.__frameTimes.on = true; });
+    seen = '';
+    await page.evaluate(() => {
+      Object.assign(window.__frameTimes, { frames: [], starts: [], marks: [], on: true });
+      window.__markMoment('start');
+    });
     const t0 = Date.now();
     await work();
     const seconds = (Date.now() - t0) / 1000;
-    const frames = await page.evaluate(() => { window.__frameTimes.on = false; return window.__frameTimes.frames; });
-    return stats(frames, seconds);
+    const rec = await page.evaluate(() => { window.__frameTimes.on = false; return window.__frameTimes; });
+    return { ...stats(rec.frames, seconds), long: longFrames(rec, longMs * rate) };
   };
   const idle = await take(() => page.waitForTimeout(5000));
   if (profileFile) {
@@ -239,6 +279,46 @@ async function measureBare(browser, url, rate) {
   return st;
 }
 
+// The frames of a profile: runs of samples inside the timed callback (tileTimedFrame). For the
+// runs longer than `limit` ms, the time by function including what it called (the game's own
+// functions and the browser's, not the wrappers), largest first, for each such frame.
+function longProfiledFrames(profile, limit, top = 14) {
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const parent = new Map();
+  for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
+  const stackOf = (id) => {
+    const names = [];
+    for (let at = id; at !== undefined; at = parent.get(at)) names.push(byId.get(at).callFrame.functionName || '(anonymous)');
+    return names;
+  };
+  const frames = [];
+  let cur = null;
+  const dt = profile.timeDeltas;
+  for (let i = 0; i < profile.samples.length; ++i) {
+    const stack = stackOf(profile.samples[i]);
+    const at = stack.indexOf('tileTimedFrame');
+    if (at < 0) {
+      if (cur) frames.push(cur);
+      cur = null;
+      continue;
+    }
+    if (!cur) cur = { us: 0, incl: new Map() };
+    const w = dt[i + 1] || 0;  // a sample stands for the time until the next one
+    cur.us += w;
+    for (const name of new Set(stack.slice(0, at))) cur.incl.set(name, (cur.incl.get(name) || 0) + w);
+  }
+  if (cur) frames.push(cur);
+  const wrappers = /^(\(anonymous\)|wasm-to-js|js-to-wasm.*|dynCall.*|getWasmTableEntry|callUserCallback|runIter|MainLoop_runner|Browser_mainLoop_runner|tr::\(anonymous namespace\)::Pass\(\))$/;
+  const out = [];
+  for (const f of frames) {
+    if (f.us / 1000 <= limit) continue;
+    out.push(`frame of ${(f.us / 1000).toFixed(1)} ms:`);
+    for (const [name, us] of [...f.incl.entries()].filter(([n]) => !wrappers.test(n)).sort((a, b) => b[1] - a[1]).slice(0, top))
+      out.push(`  ${(us / 1000).toFixed(1).padStart(7)} ms  ${name.length > 150 ? `${name.slice(0, 150)}...` : name}`);
+  }
+  return out;
+}
+
 // Self time by function name (and script), largest first.
 function hotFunctions(profile, top = 30) {
   const byId = new Map(profile.nodes.map((n) => [n.id, n]));
@@ -258,6 +338,7 @@ function hotFunctions(profile, top = 30) {
 // --- main ---------------------------------------------------------------------------------------
 
 const opts = parseArgs(process.argv.slice(2));
+const longMs = opts.long ?? 8;
 const bareDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tile-rescue-bare-'));
 fs.writeFileSync(path.join(bareDir, 'index.html'), BARE_PAGE);
 const servers = await Promise.all([...opts.sites.map((s) => serve(s.dir, 0)), serve(bareDir, 0)]);
@@ -273,10 +354,18 @@ try {
         const name = opts.sites[i].name;
         console.log(row(`${name} ${rate}x start-up idle (5 s)`, r.idle));
         console.log(row(`${name} ${rate}x Play to result`, r.played));
+        if (opts.long !== null) {
+          console.log(`  frames over ${(longMs * rate).toFixed(1)} ms, at the moment they came at:`);
+          for (const line of r.played.long) console.log(`  ${line}`);
+        }
         if (r.profile) {
           fs.writeFileSync(profileFile, JSON.stringify(r.profile));
           console.log(`profile of ${name} at ${rate}x in ${profileFile}; self time by function:`);
           for (const line of hotFunctions(r.profile)) console.log(`  ${line}`);
+          if (opts.long !== null) {
+            console.log(`the profile's frames over ${(longMs * rate).toFixed(1)} ms, time by function with what it called:`);
+            for (const line of longProfiledFrames(r.profile, longMs * rate)) console.log(`  ${line}`);
+          }
         }
       }
       console.log(row(`bare WebGL page ${rate}x (8 s)`, await measureBare(browser, urls[urls.length - 1], rate)));

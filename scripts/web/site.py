@@ -65,7 +65,7 @@ def digest(paths) -> str:
 # and an update downloads only what changed.
 ENTRY_FILES = {"index.html", "manifest.webmanifest", "sw.js"}
 # Linked into tile-rescue.js as its pre-js parts (cmake/TileWeb.cmake), and the worker's template.
-NOT_SITE_FILES = {"module.js", "ads.js", "sw.js"}
+NOT_SITE_FILES = {"module.js", "ads.js", "gl.js", "sw.js"}
 SITE_TABLE = "__TILE_SITE__"
 TEXT_SUFFIXES = {".html", ".js", ".css", ".webmanifest", ".json", ".svg"}
 
@@ -146,10 +146,11 @@ def main() -> int:
         shutil.rmtree(a.out)
     a.out.mkdir(parents=True)
 
-    # The emoji font only paints the pictures; the text fonts also get ASCII and Latin-1 (numbers,
-    # names, anything a text may be built from).
+    # The emoji font only paints the pictures; the text fonts also get ASCII (numbers, and what the
+    # program's own texts are built from: none of them has a letter beyond it, the assets' own
+    # letters are in `text`).
     text = characters(assets)
-    latin = "".join(chr(c) for c in range(0x20, 0x7F)) + "".join(chr(c) for c in range(0xA0, 0x100))
+    latin = "".join(chr(c) for c in range(0x20, 0x7F))
     packed = [(fonts / "emoji.ttf", EMOJI)]
     kept = {subset(EMOJI, text, fonts / "emoji.ttf", a.work)}
     for font in TEXT_FONTS:

@@ -5,6 +5,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -39,6 +40,22 @@
 EM_JS(void, tile_web_saves_changed, (), { if (Module['syncSaves']) Module['syncSaves'](); });
 EM_JS(void, tile_web_first_frame, (), { if (Module['onFirstFrame']) Module['onFirstFrame'](); });
 EM_JS(void, tile_web_closed, (), { if (Module['onClosed']) Module['onClosed'](); });
+// Once the frame has been handed over: tile_web_between_frames in the page's idle time, with the
+// milliseconds the browser says it has to spare, or, where the page is not idle, with none at the
+// latest a quarter second on (`due`: something to write) or a second on; straight after the
+// frame, with a few milliseconds, where the browser has no idle callbacks.
+EM_JS(void, tile_web_after_frame, (int due), {
+  var flag = due ? 'tileWriteAsked' : 'tileIdleAsked';
+  if (Module[flag]) return;
+  Module[flag] = true;
+  var run = function(idle) {
+    Module[flag] = false;
+    var spare = idle && typeof idle.timeRemaining === 'function' ? idle.timeRemaining() : 4;
+    if (Module['_tile_web_between_frames']) Module['_tile_web_between_frames'](spare);
+  };
+  if (typeof requestIdleCallback === 'function') requestIdleCallback(run, { timeout: due ? 250 : 1000 });
+  else setTimeout(run, 0);
+});
 // The page going away (hidden, then perhaps dropped by a phone, or closed): the game in progress is
 // kept first. Listened to on the window in the capture phase, so it runs before the page's own
 // listeners write the save folder to the browser's storage (web/module.js); no frame runs on a
@@ -58,6 +75,11 @@ namespace {
 // and what is still unmade is made by its moment as before (measured: more long frames at 4x CPU
 // throttling with steps between a game's frames than without).
 constexpr auto kWarmUpIdle = std::chrono::microseconds(6000);
+// Of the page's idle time between frames, what is left to the browser (a step runs over its
+// deadline by as much as it takes).
+constexpr auto kWarmUpMargin = std::chrono::microseconds(3000);
+
+bool InGame(Engine& engine) { return engine.panels().Find("RemoveGamePanel") != nullptr; }
 
 // A digest of the save folder (names and bytes of its files): when it changes, a save was made
 // and is written through to the browser's storage. It is read only after the save store wrote
@@ -146,12 +168,27 @@ void Pass() {
       tile_web_first_frame();
       BrowserAdsFirstFrame();
     } else if (!run.warmUp.done()) {
-      const bool inGame = engine.panels().Find("RemoveGamePanel") != nullptr;
       const auto deadline = passStart + kWarmUpIdle;
-      if (!inGame && std::chrono::steady_clock::now() < deadline) run.warmUp.RunUntil(deadline);
+      if (!InGame(engine) && std::chrono::steady_clock::now() < deadline) run.warmUp.RunUntil(deadline);
     }
   }
+  // What the frame changed of the game in progress and of the saves is written after it, not
+  // within it (RemoveGameManager::KeepsBetweenFrames); the work done ahead goes on in the page's
+  // idle time too, while the main screen waits.
+  const bool toWrite = (RemoveGameManager::Exists() && RemoveGameManager::Instance()->keepPending()) || SaveStore::Changes() != run.seenChanges;
+  if (toWrite || (run.drawn && !run.warmUp.done() && !InGame(engine))) tile_web_after_frame(toWrite ? 1 : 0);
+}
+
+// Between frames: the game in progress kept when due, the saves written through, and work done
+// ahead for `spareMs` (what the browser says it has to spare) on the main screen.
+void BetweenFrames(BrowserRun& run, double spareMs) {
+  const auto start = std::chrono::steady_clock::now();
+  if (RemoveGameManager::Exists()) RemoveGameManager::Instance()->KeepGameIfDue();
   WriteThroughSaves(run);
+  // A keep not yet due (a write less than the interval ago) comes back after a later frame.
+  // A step is never cut short: one that may run long is not begun with little time left.
+  const auto spare = std::chrono::microseconds(static_cast<long long>(std::clamp(spareMs, 0.0, 50.0) * 1000));
+  if (!run.warmUp.done() && !InGame(*run.engine) && spare > kWarmUpMargin) run.warmUp.RunUntil(start + spare - kWarmUpMargin);
 }
 }  // namespace
 
@@ -172,6 +209,7 @@ int RunInBrowser(std::unique_ptr<Engine> engine, const Options&) {
   InstallBrowserAds();
   BootGame(*run.engine);
   AddGameCommands(run.runner);
+  RemoveGameManager::KeepsBetweenFrames = true;
   PlanWarmUp(run.warmUp, run.window.renderer());
   // What was read from the storage is what is there already.
   run.savedDigest = FolderDigest(run.engine->saves().dir());
@@ -189,6 +227,11 @@ extern "C" {
 // Called by the page as it is hidden or goes away (tile_web_keep_on_hide).
 EMSCRIPTEN_KEEPALIVE void tile_web_keep_game() {
   if (tr::gRun) tr::KeepGame(*tr::gRun);
+}
+
+// Called by the page between frames (tile_web_after_frame), with the milliseconds it has to spare.
+EMSCRIPTEN_KEEPALIVE void tile_web_between_frames(double spareMs) {
+  if (tr::gRun) tr::BetweenFrames(*tr::gRun, spareMs);
 }
 
 // window.tileRescue.state(): the text of a script's `state` line. Its "log" holds the lines

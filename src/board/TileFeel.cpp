@@ -78,6 +78,32 @@ Node* Ghost(Node* area, Node* tile) {
   return g;
 }
 
+}  // namespace
+
+Node* Ring(Node* area, Vec2 at) {
+  Node* ring = area->CreateChild("TripleRing");
+  ring->rect.sizeDelta = {100, 100};
+  ring->SetWorldPosition(at);
+  ring->rect.localScale = {kRingFrom, kRingFrom, 1};
+  auto* img = ring->AddComponent<Image>();
+  img->sprite = "Ui/Ring";
+  img->color = Color{1, 0.95f, 0.7f, 0.9f};
+  img->raycastTarget = false;
+  return ring;
+}
+
+Node* ComboLabel(Node* area, Vec2 at, int combo) {
+  Node* label = RisingText::Spawn(area, at, "Combo x" + std::to_string(combo), 46, Color{1, 0.86f, 0.3f, 1},
+                                  Color{0.45f, 0.16f, 0.05f, 1});
+  if (!label) return nullptr;
+  auto* rising = label->GetComponent<RisingText>();
+  rising->life = 1.0f;
+  rising->rise = 70;
+  return label;
+}
+
+namespace {
+
 void Burst(Node* area, Vec2 at, const std::string& picture, int combo) {
   BurstStyle style;
   style.count = 24;
@@ -96,15 +122,9 @@ void Burst(Node* area, Vec2 at, const std::string& picture, int combo) {
   ParticleBurst::Spawn(area, at, style);
 
   // A ring that flashes out from the burst.
-  Node* ring = area->CreateChild("TripleRing");
-  ring->rect.sizeDelta = {100, 100};
-  ring->SetWorldPosition(at);
-  ring->rect.localScale = {0.3f, 0.3f, 1};
-  auto* img = ring->AddComponent<Image>();
-  img->sprite = "Ui/Ring";
-  img->color = Color{1, 0.95f, 0.7f, 0.9f};
-  img->raycastTarget = false;
-  DOScale(ring, 1.4f, 0.3f);
+  Node* ring = Ring(area, at);
+  auto* img = ring->GetComponent<Image>();
+  DOScale(ring, kRingTo, 0.3f);
   NodeRef ringRef(ring);
   DOColor(img, Color{1, 0.95f, 0.7f, 0}, 0.3f)->OnComplete([ringRef] {
     if (Node* n = ringRef.get()) n->Destroy();
@@ -114,13 +134,7 @@ void Burst(Node* area, Vec2 at, const std::string& picture, int combo) {
   static NodeRef lastCombo;
   if (combo > 1) {
     if (Node* old = lastCombo.get(); old && !old->IsDestroyPending()) old->Destroy();
-    if (Node* label = RisingText::Spawn(area, at + Vec2{0, 64}, "Combo x" + std::to_string(combo), 46,
-                                        Color{1, 0.86f, 0.3f, 1}, Color{0.45f, 0.16f, 0.05f, 1})) {
-      lastCombo = label;
-      auto* rising = label->GetComponent<RisingText>();
-      rising->life = 1.0f;
-      rising->rise = 70;
-    }
+    if (Node* label = ComboLabel(area, at + Vec2{0, 64}, combo)) lastCombo = label;
   }
   SoundEffects::Play("pop");
 }

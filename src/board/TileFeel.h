@@ -6,6 +6,7 @@
 #pragma once
 #include <vector>
 
+#include "platform/Math.h"
 #include "platform/NodeRef.h"
 
 namespace tr {
@@ -33,6 +34,13 @@ void Blocked(Node* tile);
 // A completed triple, in the moment its tiles vanish: copies of them gather where they stand
 // and burst, with a pop, under `effectArea`. Returns the combo count (1 for a lone triple).
 int Triple(Node* effectArea, const std::vector<NodeRef>& tiles);
+
+// The parts of a triple's burst that are made as it bursts, for drawing them ahead: the ring
+// that flashes out (growing from kRingFrom to kRingTo of its size), and the combo count's label
+// (a RisingText, popping from its `pop` scale to 1), at `at` in `effectArea`.
+constexpr float kRingFrom = 0.3f, kRingTo = 1.4f;
+Node* Ring(Node* effectArea, Vec2 at);
+Node* ComboLabel(Node* effectArea, Vec2 at, int combo);
 
 }  // namespace TileFeel
 

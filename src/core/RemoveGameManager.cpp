@@ -61,7 +61,7 @@ void RemoveGameManager::Update(float) {
     PassLevel = false;
     battleRoutine_ = StartRoutine(node(), StartBattle());
   }
-  KeepGameSoon();
+  if (!KeepsBetweenFrames) KeepGameIfDue();
 }
 
 void RemoveGameManager::InitStartGame(int level) {

@@ -131,6 +131,14 @@ class RemoveGameManager : public Component, public PlayField {
   // Whether games are kept at all. The bot turns it off: its games (a balance run's thousands, or
   // the window's demo) are never to be continued, and keeping them would halve its rate.
   static inline bool KeepsGames = true;
+  // Whether the front end keeps the game itself between frames (KeepGameIfDue, after the frame
+  // of a change has been drawn), instead of the manager within that frame. The browser does: a
+  // write there is several milliseconds of a phone's frame.
+  static inline bool KeepsBetweenFrames = false;
+  // What the manager does at the end of each frame: writes the kept game if it changed and the
+  // last write is at least kKeepInterval old.
+  void KeepGameIfDue();
+  bool keepPending() const { return keepDirty_; }
   // The props were earned in this game (the game screen's flag: kept into level 2).
   bool propsEarnedThisGame() const { return earnedThisGame_; }
 
@@ -139,7 +147,6 @@ class RemoveGameManager : public Component, public PlayField {
   TweenHandle MoveToSlot(Node* go, size_t index);
 
   void GameChanged() { keepDirty_ = true; }
-  void KeepGameSoon();
   static constexpr double kKeepInterval = 0.2;  // seconds of game time between two writes at least
   GameInProgress::Tile TileOf(const PieceItem& record) const;
   PieceItemPtr RecordOf(const GameInProgress::Tile& tile, bool canOnClick) const;

@@ -102,7 +102,7 @@ GameInProgress RemoveGameManager::Snapshot() const {
   return g;
 }
 
-void RemoveGameManager::KeepGameSoon() {
+void RemoveGameManager::KeepGameIfDue() {
   // A move is kept in its own frame; moves in quick succession (a bot's, a fast player's) are
   // kept together a moment later, so the writes stay a few a second at most.
   if (keepDirty_ && Engine::Current().time() - keptAt_ >= kKeepInterval) KeepGame();

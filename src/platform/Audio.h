@@ -23,8 +23,14 @@ class AudioStream {
   virtual size_t frames() const = 0;       // the clip's length
   virtual size_t blockFrames() const = 0;  // frames in a block (the last one may be shorter)
   virtual std::unique_ptr<Reader> NewReader() const = 0;
-  // Block `index` into `out` (room for blockFrames() interleaved frames).
+  // Block `index` into `out` (room for blockFrames() interleaved frames). Only once Ready.
   virtual void RenderBlock(size_t index, int16_t* out, Reader& reader) const = 0;
+  // The work a stream does once before it is read (a tune's peak), `blocks` blocks of it at a
+  // time, so that it can be spread over frames; true once it is all done.
+  virtual bool Ready(size_t blocks) {
+    (void)blocks;
+    return true;
+  }
 };
 
 struct AudioClip {
@@ -35,20 +41,29 @@ struct AudioClip {
 
   // Note data is checked when loaded but made into sound only when played, so a run without a
   // sound device never pays for it. `make` readies the stream (`frames` long).
-  void SetStream(std::function<std::shared_ptr<const AudioStream>()> make, size_t frames) {
+  void SetStream(std::function<std::shared_ptr<AudioStream>()> make, size_t frames) {
     makeStream_ = std::move(make);
     streamFrames_ = frames;
   }
-  // The clip as a stream, readied now if it was not (null for a clip of samples only). Music
-  // is played this way: a window of it at a time, never the whole tune.
+  // The clip as a stream, readied now as far as it was not (null for a clip of samples only).
+  // Music is played this way: a window of it at a time, never the whole tune.
   std::shared_ptr<const AudioStream> Stream() {
-    if (!stream_ && makeStream_) stream_ = makeStream_();
+    ReadyStream(SIZE_MAX);
     return stream_;
+  }
+  // Readies the stream `blocks` blocks further (what Stream would do at once, spread over
+  // frames ahead of the moment it plays); true once Stream has nothing left to do.
+  bool ReadyStream(size_t blocks) {
+    if (stream_ || !makeStream_) return true;
+    if (!making_) making_ = makeStream_();
+    if (making_ && !making_->Ready(blocks)) return false;
+    stream_ = std::move(making_);
+    return true;
   }
   // Makes the samples if they are still to be made (short clips, played whole: the effects).
   void Synthesise() {
     if (!samples.empty() || !makeStream_) return;
-    auto stream = stream_ ? stream_ : makeStream_();
+    auto stream = Stream();
     if (!stream) return;
     samples.assign(stream->frames() * static_cast<size_t>(channels), 0);
     auto reader = stream->NewReader();
@@ -64,7 +79,8 @@ struct AudioClip {
   }
 
  private:
-  std::function<std::shared_ptr<const AudioStream>()> makeStream_;
+  std::function<std::shared_ptr<AudioStream>()> makeStream_;
+  std::shared_ptr<AudioStream> making_;  // made, not yet Ready
   std::shared_ptr<const AudioStream> stream_;
   size_t streamFrames_ = 0;
 };

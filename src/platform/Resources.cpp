@@ -244,9 +244,13 @@ const Template* Resources::LoadTemplate(std::string_view name) {
   return raw;
 }
 
+void Resources::PlanTemplate(const Template* tpl) {
+  if (tpl && !tpl->plan) tpl->plan = std::make_shared<LayoutPlan>(MakePlan(tpl->root, 0));
+}
+
 Node* Resources::Instantiate(const Template* tpl, Node* parent) {
   if (!tpl || !parent) return nullptr;
-  if (!tpl->plan) tpl->plan = std::make_shared<LayoutPlan>(MakePlan(tpl->root, 0));
+  PlanTemplate(tpl);
   auto tree = BuildPlanned(*tpl->plan);
   if (!tree) return nullptr;
   Node* n = parent->AddChild(std::move(tree));

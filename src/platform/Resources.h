@@ -68,6 +68,8 @@ class Resources {
   // without a template or without a parent (there are no loose nodes).
   Node* Instantiate(const Template* tpl, Node* parent);
   Node* Instantiate(std::string_view templateName, Node* parent);
+  // Makes the plan an instance is built from now (otherwise the first Instantiate does).
+  void PlanTemplate(const Template* tpl);
   std::optional<std::string> LoadText(std::string_view name);
   // The picture name to put into an Image; logs once and returns the name anyway when the
   // manifest has no such picture (the renderer then draws a placeholder).

@@ -14,7 +14,8 @@ class RisingText : public Component {
   static constexpr float kDefaultRise = 56;
   float rise = kDefaultRise;  // units risen over the whole life
   float life = 0.8f;     // seconds until the node is gone
-  float pop = 1.4f;      // starting scale; settles to 1 within kPopTime
+  static constexpr float kPop = 1.4f;
+  float pop = kPop;      // starting scale; settles to 1 within kPopTime
   float fadeFrom = 0.5f; // part of the life after which it fades out
 
   static constexpr float kPopTime = 0.12f;

@@ -458,7 +458,8 @@ void MixBlock(const std::vector<PlacedTrack>& tracks, size_t first, size_t count
 
 // A tune mixed a second at a time, in the same blocks whether it streams or is made whole (so
 // both give the same samples). Readying it mixes it once through for the peak, which sets the
-// gain. It keeps the notes, never their samples: a reader makes each note as it sounds.
+// gain (a block at a time if asked: Ready). It keeps the notes, never their samples: a reader
+// makes each note as it sounds.
 class TuneStream : public AudioStream {
   struct Cursor : Reader {
     TuneReader tune;
@@ -468,14 +469,18 @@ class TuneStream : public AudioStream {
   TuneStream(const std::vector<Track>& tracks, size_t frames, double samplesPerBeat, int rate)
       : frames_(frames), block_(static_cast<size_t>(rate)) {
     for (const Track& t : tracks) placed_.push_back(PlaceTrack(t, samplesPerBeat, rate));
-    TuneReader reader;
-    float peak = 0;
-    for (size_t first = 0; first < frames_; first += block_) {
-      const size_t count = std::min(block_, frames_ - first);
-      MixBlock(placed_, first, count, reader);
-      for (size_t i = 0; i < count * 2; ++i) peak = std::max(peak, std::fabs(reader.mix[i]));
+  }
+  bool Ready(size_t blocks) override {
+    if (!peakReader_) return true;
+    for (; blocks > 0 && scanned_ < frames_; --blocks, scanned_ += block_) {
+      const size_t count = std::min(block_, frames_ - scanned_);
+      MixBlock(placed_, scanned_, count, *peakReader_);
+      for (size_t i = 0; i < count * 2; ++i) peak_ = std::max(peak_, std::fabs(peakReader_->mix[i]));
     }
-    gain_ = peak > kPeak ? kPeak / peak : 1.f;
+    if (scanned_ < frames_) return false;
+    gain_ = peak_ > kPeak ? kPeak / peak_ : 1.f;
+    peakReader_.reset();
+    return true;
   }
   size_t frames() const override { return frames_; }
   size_t blockFrames() const override { return block_; }
@@ -493,6 +498,10 @@ class TuneStream : public AudioStream {
   std::vector<PlacedTrack> placed_;
   size_t frames_, block_;
   float gain_ = 1;
+  // The peak's scan while the tune is readied: gone once it is done.
+  std::unique_ptr<TuneReader> peakReader_ = std::make_unique<TuneReader>();
+  size_t scanned_ = 0;
+  float peak_ = 0;
 };
 
 }  // namespace
@@ -527,7 +536,7 @@ std::shared_ptr<AudioClip> LoadTune(const nlohmann::json& tune, std::string* err
   clip->sampleRate = sampleRate;
   clip->channels = 2;
   clip->SetStream(
-      [tracks = std::move(tracks), frames, samplesPerBeat, sampleRate]() -> std::shared_ptr<const AudioStream> {
+      [tracks = std::move(tracks), frames, samplesPerBeat, sampleRate]() -> std::shared_ptr<AudioStream> {
         return std::make_shared<TuneStream>(tracks, frames, samplesPerBeat, sampleRate);
       },
       frames);

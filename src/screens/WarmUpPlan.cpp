@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "battle/RemoveGamePet.h"
+#include "board/TileFeel.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Frontend.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
+#include "platform/RisingText.h"
 #include "platform/UI.h"
 #include "platform/WarmUp.h"
 
@@ -54,9 +57,11 @@ class Planner : public std::enable_shared_from_this<Planner> {
  public:
   Planner(WarmUp& w, Renderer& r) : w_(w), r_(r) {}
 
-  // A step that reads the layout and puts its stand-in under `parent` (the stage's canvas when
-  // null), then its nodes' steps; `then` runs on the stand-in once it is there.
+  // Steps that read the layout, plan its instances and put its stand-in under `parent` (the
+  // stage's canvas when null), then its nodes' steps; `then` runs on the stand-in once it is there.
   void Screen(std::string name, std::string parentPath = "", std::function<void(Node*)> then = nullptr) {
+    // The plan its instances are built from, a step of its own.
+    w_.Add([name] { Engine::Current().resources().PlanTemplate(Engine::Current().resources().LoadTemplate(name)); });
     w_.Add([self = shared_from_this(), name = std::move(name), parentPath = std::move(parentPath), then = std::move(then)] {
       Node* parent = parentPath.empty() ? &self->stage_.canvas : self->stage_.canvas.Find(parentPath);
       const Template* tpl = Engine::Current().resources().LoadTemplate(name);
@@ -102,6 +107,21 @@ class Planner : public std::enable_shared_from_this<Planner> {
       self->r_.Prepare(*node);
       image->sprite = was;
       s->rect.localScale = wasScale;
+    });
+  }
+
+  // A node that code makes at its moment (`make` under the area at `areaPath`), made still (no
+  // component but its pictures and texts runs) and prepared at each of `scales` with the area
+  // scaled to `areaScale` (the area's own scale as the moment finds it).
+  void Made(std::string areaPath, float areaScale, std::function<Node*(Node*)> make, std::vector<float> scales) {
+    w_.Add([self = shared_from_this(), areaPath = std::move(areaPath), areaScale, make = std::move(make), scales = std::move(scales)] {
+      Node* area = self->stage_.canvas.Find(areaPath);
+      if (!area || !(area->rect.localScale.x > 0)) return;
+      Node* made = make(area);
+      if (!made) return;
+      for (const auto& c : made->components())
+        if (!dynamic_cast<Image*>(c.get()) && !dynamic_cast<Text*>(c.get())) c->enabled = false;
+      for (float s : scales) self->ScaledTree(made, s * areaScale / area->rect.localScale.x);
     });
   }
 
@@ -167,6 +187,13 @@ ArenaLayouts FindArena(const nlohmann::json& layout) {
 // The scales an effect's own animation takes it through, largest first, a third of an octave apart
 // down to its smallest: the steps at which a growing text gets a texture of its own (the atlas's
 // pictures, a whole octave apart, are all met on the way).
+std::vector<float> ScalesBetween(float lo, float hi) {
+  std::vector<float> out;
+  const float step = std::exp2(-1.f / 3);
+  for (float s = hi; s >= lo * 0.99f && out.size() < 12; s *= step) out.push_back(s);
+  return out;
+}
+
 std::vector<float> AnimatedScales(const nlohmann::json& layout) {
   float lo = 1, hi = 1;
   if (auto rect = layout.find("rect"); rect != layout.end() && rect->is_object()) lo = hi = Number(*rect, "scale", 1);
@@ -180,10 +207,14 @@ std::vector<float> AnimatedScales(const nlohmann::json& layout) {
             hi = std::max(hi, s);
           }
         }
-  std::vector<float> out;
-  const float step = std::exp2(-1.f / 3);
-  for (float s = hi; s >= lo * 0.99f && out.size() < 12; s *= step) out.push_back(s);
-  return out;
+  return ScalesBetween(lo, hi);
+}
+
+// One step a block of the tune, until it is ready to stream.
+void ReadyTune(WarmUp& warmUp, std::shared_ptr<AudioClip> tune) {
+  warmUp.Add([&warmUp, tune = std::move(tune)]() mutable {
+    if (!tune->ReadyStream(1)) ReadyTune(warmUp, std::move(tune));
+  });
 }
 
 }  // namespace
@@ -194,7 +225,14 @@ void PlanWarmUp(WarmUp& warmUp, Renderer& renderer) {
   const Template* game = res.LoadTemplate("removegamepanel");
   const ArenaLayouts arena = game ? FindArena(game->root) : ArenaLayouts{};
 
-  // Play: the game screen (and the first-run hint over it), then every picture on a tile wherever
+  // Play, first its costliest part: the game's tune, read ahead and readied to stream (its peak
+  // found) a second of it a step, where there is a sound device to play it; a slow phone whose
+  // player taps Play within seconds has had time for this at least.
+  warmUp.Add([&warmUp] {
+    if (!Engine::Current().audioDevice()) return;
+    if (auto tune = Engine::Current().resources().LoadAudio("resources://AudioClip/Quenfirth")) ReadyTune(warmUp, std::move(tune));
+  });
+  // Then the game screen (and the first-run hint over it), then every picture on a tile wherever
   // a tile goes, lifted on its way too; the bosses at the arena's two sizes (the boss's node is
   // sized, not scaled: the same on screen).
   p->Screen("removegamepanel", "", [p, arena](Node* screen) {
@@ -214,8 +252,6 @@ void PlanWarmUp(WarmUp& warmUp, Renderer& renderer) {
           if (size > 0) p->Variant(boss, Sprite(picture), size / boss->rect.sizeDelta.x);
   });
   p->Screen("hintpanel");
-  // The game's tune, read ahead (it is made into sound when it first plays).
-  warmUp.Add([] { Engine::Current().resources().LoadAudio("resources://AudioClip/Quenfirth"); });
 
   // A triple: its pet at every level's size, in the arena as the puzzle and as the battle lay it
   // out; the effects at the sizes their animations pass through; then the battle's shots and
@@ -232,21 +268,42 @@ void PlanWarmUp(WarmUp& warmUp, Renderer& renderer) {
           p->Variant(picture, Sprite("resources://Game/RemoveGame/" + std::to_string(k)), scale, pet);
         }
   });
+  // A triple's ring and its combo counts (a run of triples rarely goes past x6), as they grow
+  // and pop, in the overlay as both layouts scale it.
+  const std::vector<float> ring = ScalesBetween(TileFeel::kRingFrom, TileFeel::kRingTo), pop = ScalesBetween(1, RisingText::kPop);
+  for (float areaScale : {arena.puzzleScale, arena.battleScale}) {
+    p->Made("RemoveGamePanel/EffectArea", areaScale, [](Node* area) { return TileFeel::Ring(area, {0, 0}); }, ring);
+    for (int combo = 2; combo <= 6; ++combo)
+      p->Made("RemoveGamePanel/EffectArea", areaScale, [combo](Node* area) { return TileFeel::ComboLabel(area, {0, 0}, combo); }, pop);
+  }
   for (const char* effect : {"DisappearEffect", "CommonEffect", "EnergyEffect", "LvUPEffect", "DieEffect"}) {
     const std::string name = std::string("resources://Effect/") + effect;
     const Template* tpl = res.LoadTemplate(name);
     if (!tpl) continue;
     const std::vector<float> scales = AnimatedScales(tpl->root);
-    p->Screen(name, "RemoveGamePanel/EffectArea", [p, scales](Node* fx) {
-      for (float s : scales) p->ScaledTree(fx, s);
+    // The overlay scales with the arena: the sizes on screen of both its layouts.
+    p->Screen(name, "RemoveGamePanel/EffectArea", [p, scales, arena](Node* fx) {
+      Node* area = fx->parent();
+      if (!area || !(area->rect.localScale.x > 0)) return;
+      for (float areaScale : {arena.puzzleScale, arena.battleScale})
+        for (float s : scales) p->ScaledTree(fx, s * areaScale / area->rect.localScale.x);
     });
+    // A won puzzle's level-up plays over the board.
+    if (std::string_view(effect) == "LvUPEffect")
+      p->Screen(name, "RemoveGamePanel/MainArea", [p, scales](Node* fx) {
+        for (float s : scales) p->ScaledTree(fx, s);
+      });
   }
   p->Screen("petbullet", "RemoveGamePanel/EffectArea", [p](Node* shot) {
     p->Variant(shot, Sprite("resources://Bullet/0"), 1);
     p->Variant(shot, Sprite("resources://Bullet/1"), kBulletGrowth);
   });
   p->Screen("unithpbar", "RemoveGamePanel");
-  p->Screen("bossdefeatbanner", "RemoveGamePanel");
+  // The banner of a beaten boss (as its layout says, on the way to level 2) pops in from a third
+  // of its size.
+  p->Screen("bossdefeatbanner", "RemoveGamePanel", [p](Node* banner) {
+    for (float s : ScalesBetween(0.3f, 1.1f)) p->ScaledTree(banner, s);
+  });
 
   // The result screens, with every princess who may be the one held.
   for (const char* result : {"removegameoverpanel", "removegamewinpanel"})

@@ -249,6 +249,29 @@ TEST_F(ResumeTest, KeptAfterEachMoveAndDroppedWhenTheGameEnds) {
   EXPECT_EQ(State()["save"]["ChallengeNum"]["0"], attempts + 1) << "no attempt counted by a start";
 }
 
+// A front end that keeps the game itself between frames (the browser): the frames write nothing,
+// its call after a frame writes what changed, and not twice within the interval.
+TEST_F(ResumeTest, KeptBetweenFramesByTheFrontEndWhenItSaysSo) {
+  StartGame();
+  Run("wait 0.5");
+  RemoveGameManager::KeepsBetweenFrames = true;
+  PickNewPicture();
+  Run("frames 2");
+  EXPECT_TRUE(Kept()["Tray"].empty()) << "the frames leave it to the front end";
+  EXPECT_TRUE(gm()->keepPending());
+  gm()->KeepGameIfDue();
+  EXPECT_EQ(Kept()["Tray"].size(), 1u);
+  EXPECT_FALSE(gm()->keepPending());
+  PickNewPicture();
+  Run("frames 1");
+  gm()->KeepGameIfDue();
+  EXPECT_EQ(Kept()["Tray"].size(), 1u) << "a moment after the last write";
+  Run("wait 0.2");
+  gm()->KeepGameIfDue();
+  EXPECT_EQ(Kept()["Tray"].size(), 2u);
+  RemoveGameManager::KeepsBetweenFrames = false;
+}
+
 // A kept game that cannot be used whole is set aside like a bad save, and the game starts afresh
 // on the main screen; the progress is untouched.
 TEST_F(ResumeTest, KeptGameThatCannotBeUsedIsSetAsideAndTheGameStartsAfresh) {

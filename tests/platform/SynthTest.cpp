@@ -85,6 +85,29 @@ TEST(SynthTest, StreamedTuneIsTheWholeTuneSampleForSample) {
   EXPECT_TRUE(std::equal(block.begin(), block.end(), whole->samples.begin() + static_cast<long>(stream->blockFrames() * 2)));
 }
 
+// A tune readied a block at a time ahead of its first play (the browser's spare frame time)
+// takes as many steps as it has blocks, and then plays exactly as one readied at once.
+TEST(SynthTest, TuneReadiedInStepsStreamsAsOneReadiedAtOnce) {
+  const auto tune = nlohmann::json::parse(R"({"bpm": 100, "tracks": [
+      {"wave": "square", "volume": 1, "notes": "C4:1 G4:2 R:1 C5:3"},
+      {"wave": "saw", "volume": 1, "pan": 0.5, "notes": "A2:4 F2:3"}]})");
+  std::string error;
+  auto atOnce = LoadTune(tune, &error, kRate);
+  auto inSteps = LoadTune(tune, &error, kRate);
+  ASSERT_NE(atOnce, nullptr) << error;
+  ASSERT_NE(inSteps, nullptr);
+  const size_t blocks = static_cast<size_t>(std::ceil(inSteps->Seconds()));  // a second a block
+  ASSERT_GT(blocks, 2u);
+  size_t steps = 1;
+  while (!inSteps->ReadyStream(1)) ++steps;
+  EXPECT_EQ(steps, blocks);
+  EXPECT_TRUE(inSteps->ReadyStream(1)) << "nothing left to do";
+  atOnce->Synthesise();
+  inSteps->Synthesise();
+  EXPECT_EQ(inSteps->samples, atOnce->samples) << "the same gain, the same samples";
+  EXPECT_GT(Peak(*inSteps), 20000) << "loud tracks are brought down to the peak, not silenced";
+}
+
 // A loaded tune is checked at once but made into samples only when first played.
 TEST(SynthTest, LoadedTuneIsSynthesisedWhenFirstAskedAndThenAsRendered) {
   const auto tune = nlohmann::json::parse(R"({"bpm": 90, "tracks": [{"wave": "triangle", "notes": "C4:1 E4:1 G4:2"}]})");

@@ -87,12 +87,21 @@ SurfacePtr Outlined(SDL_Surface* white, int ow, Color fill, Color outline) {
   SurfacePtr canvas(SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888));
   if (!canvas || SDL_LockSurface(m) != 0) return nullptr;
   // The coverage with a margin of 2 * ow all round, so every neighbour read is inside.
+  // Beside it, the rows within the ring's reach of any letter: most of a text's canvas is clear
+  // space around and between the letters, where the blend below gives nothing but clear pixels,
+  // so those rows and pixels skip it.
   const int P = 2 * ow, CW = w + 2 * P;
   std::vector<float> cov(static_cast<size_t>(CW) * static_cast<size_t>(h + 2 * P), 0.f);
+  std::vector<uint8_t> inked(static_cast<size_t>(h + 2 * P), 0);
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(m->pixels) + static_cast<ptrdiff_t>(y) * m->pitch);
     float* c = &cov[static_cast<size_t>(y + P) * static_cast<size_t>(CW) + static_cast<size_t>(P)];
-    for (int x = 0; x < w; ++x) c[x] = static_cast<float>(row[x] >> 24) * (1.f / 255);
+    Uint32 any = 0;
+    for (int x = 0; x < w; ++x) {
+      any |= row[x] >> 24;
+      c[x] = static_cast<float>(row[x] >> 24) * (1.f / 255);
+    }
+    if (any) std::fill(inked.begin() + y + P - ow, inked.begin() + y + P + ow + 1, uint8_t{1});
   }
   SDL_UnlockSurface(m);
   if (SDL_LockSurface(canvas.get()) != 0) return nullptr;
@@ -107,9 +116,18 @@ SurfacePtr Outlined(SDL_Surface* white, int ow, Color fill, Color outline) {
   const auto byte = [](float v) { return static_cast<Uint32>(std::clamp(v, 0.f, 255.f) + 0.5f); };
   for (int y = 0; y < H; ++y) {
     auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(canvas->pixels) + static_cast<ptrdiff_t>(y) * canvas->pitch);
+    if (!inked[static_cast<size_t>(y + ow)]) {
+      std::fill(out, out + W, Uint32{0});
+      continue;
+    }
     // Canvas pixel (x, y) is the text's (x - ow, y - ow), in the coverage at (x + ow, y + ow).
     const float* c = &cov[static_cast<size_t>(y + ow) * static_cast<size_t>(CW) + static_cast<size_t>(ow)];
     for (int x = 0; x < W; ++x, ++c) {
+      if (*c == 0 && c[around[0]] == 0 && c[around[1]] == 0 && c[around[2]] == 0 && c[around[3]] == 0 &&
+          c[around[4]] == 0 && c[around[5]] == 0 && c[around[6]] == 0 && c[around[7]] == 0) {
+        out[x] = 0;  // nothing here nor in its ring: what the blend below gives for it
+        continue;
+      }
       float clear = 1;  // how much of the ring lets through
       for (ptrdiff_t d : around) clear *= 1 - oa * c[d];
       const float ring = 1 - clear, f = *c;
