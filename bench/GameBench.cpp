@@ -125,7 +125,11 @@ BENCHMARK(BM_Level2FrameAndRender)->Unit(benchmark::kMillisecond);
 void BM_Level2FrameAndRenderUncached(benchmark::State& state) { Level2Render(state, false, true); }
 BENCHMARK(BM_Level2FrameAndRenderUncached)->Unit(benchmark::kMillisecond);
 
-void BM_Level2BattleFrameAndRender(benchmark::State& state) {
+// A level-2 fight on the software renderer: `warmFrames` frames first (120, two seconds: every
+// picture painted, every size baked, the cache filled, as a window open a while shows it; 0: a
+// fresh renderer's first frames), then frames with their renders. `renderOnly` leaves the
+// frame's own update out of the time.
+void Level2Battle(benchmark::State& state, int warmFrames, bool renderOnly) {
   HeavyScene scene;
   scene.IntoBattle();
   auto renderer = sdl::CreateOffscreenRenderer(scene.engine().resources());
@@ -133,28 +137,7 @@ void BM_Level2BattleFrameAndRender(benchmark::State& state) {
     state.SkipWithError("no offscreen renderer");
     return;
   }
-  for (auto _ : state) {
-    scene.Immortal();
-    scene.engine().Frame(kStep);
-    renderer->Render(scene.engine().root());
-  }
-  state.counters["shots"] = static_cast<double>(RemoveGameManager::Instance()->EffectArea.get()->ChildCount());
-  CacheCounters(state, *renderer);
-}
-BENCHMARK(BM_Level2BattleFrameAndRender)->Unit(benchmark::kMillisecond);
-
-// The same fight as a window on the software renderer shows it once it has been open a while:
-// two seconds of frames first (every picture painted, every size baked, the cache filled), then
-// frames with their renders. `render_only` leaves the frame's own update out of the time.
-void Level2BattleSteady(benchmark::State& state, bool renderOnly) {
-  HeavyScene scene;
-  scene.IntoBattle();
-  auto renderer = sdl::CreateOffscreenRenderer(scene.engine().resources());
-  if (!renderer) {
-    state.SkipWithError("no offscreen renderer");
-    return;
-  }
-  for (int i = 0; i < 120; ++i) {
+  for (int i = 0; i < warmFrames; ++i) {
     scene.Immortal();
     scene.engine().Frame(kStep);
     renderer->Render(scene.engine().root());
@@ -171,9 +154,11 @@ void Level2BattleSteady(benchmark::State& state, bool renderOnly) {
   state.counters["composes"] = static_cast<double>(sdl::SceneOf(renderer.get())->cacheStats().composes - composesBefore);
   state.counters["shots"] = static_cast<double>(RemoveGameManager::Instance()->EffectArea.get()->ChildCount());
 }
-void BM_Level2BattleSteadyFrameAndRender(benchmark::State& state) { Level2BattleSteady(state, false); }
+void BM_Level2BattleFrameAndRender(benchmark::State& state) { Level2Battle(state, 0, false); }
+BENCHMARK(BM_Level2BattleFrameAndRender)->Unit(benchmark::kMillisecond);
+void BM_Level2BattleSteadyFrameAndRender(benchmark::State& state) { Level2Battle(state, 120, false); }
 BENCHMARK(BM_Level2BattleSteadyFrameAndRender)->Unit(benchmark::kMillisecond);
-void BM_Level2BattleSteadyRender(benchmark::State& state) { Level2BattleSteady(state, true); }
+void BM_Level2BattleSteadyRender(benchmark::State& state) { Level2Battle(state, 120, true); }
 BENCHMARK(BM_Level2BattleSteadyRender)->Unit(benchmark::kMillisecond);
 
 // The main screen as a window shows it: its clouds, bird and pulsing button move every frame.
