@@ -39,13 +39,13 @@ endforeach()
 set(TILE_WEB_COMPAT_DIR ${CMAKE_BINARY_DIR}/libcxx13)
 file(CONFIGURE OUTPUT ${TILE_WEB_COMPAT_DIR}/coroutine
      CONTENT "// libc++ 13 has <experimental/coroutine> only: see src/platform/sdl/web/Libcxx13Compat.h\n#pragma once\n" @ONLY)
-add_compile_options(-fexceptions
+add_compile_options(-fwasm-exceptions
   "$<$<COMPILE_LANGUAGE:CXX>:-include${CMAKE_SOURCE_DIR}/src/platform/sdl/web/Libcxx13Compat.h>")
 include_directories(BEFORE SYSTEM ${TILE_WEB_COMPAT_DIR})
 # clang 14 warns on every co_await that the experimental types are going away: they are what
 # libc++ 13 has.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+add_link_options(-fwasm-exceptions)
 
 # The JS helpers SDL2 calls but does not pull in itself. (A "$" in a link flag would be eaten by
 # the generator's shell, hence the file.)

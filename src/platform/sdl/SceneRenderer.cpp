@@ -51,10 +51,16 @@ SDL_FPoint SceneRenderer::Project(const Affine& world, float x, float y) const {
 
 void SceneRenderer::Submit(size_t first, size_t last, const std::vector<size_t>* only) {
   SDL_Texture* texture = nullptr;
+  // A batch hands SDL only the vertices its indices reach: SDL checks every vertex it is given
+  // on every call, and a frame's list holds thousands across tens of batches.
   auto send = [&] {
     if (submitIndices_.empty()) return;
-    SDL_RenderGeometry(renderer_, texture, list_.vertices.data(), static_cast<int>(list_.vertices.size()),
-                       submitIndices_.data(), static_cast<int>(submitIndices_.size()));
+    const auto [lo, hi] = std::minmax_element(submitIndices_.begin(), submitIndices_.end());
+    const int first = *lo, count = *hi - *lo + 1;
+    if (first > 0)
+      for (int& i : submitIndices_) i -= first;
+    SDL_RenderGeometry(renderer_, texture, list_.vertices.data() + first, count, submitIndices_.data(),
+                       static_cast<int>(submitIndices_.size()));
     submitIndices_.clear();
     ++calls_;
   };
