@@ -12,10 +12,20 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace tr {
 
 class Node;
+class Component;
+
+// Whether a component class has work on frames: a Start or an Update of its own (or of a base
+// between it and Component). One with neither never goes on the engine's update list.
+template <class T>
+constexpr bool HasFrameWork() {
+  return !std::is_same_v<decltype(&T::Start), void (Component::*)()> ||
+         !std::is_same_v<decltype(&T::Update), void (Component::*)(float)>;
+}
 
 class Component {
  public:
@@ -41,7 +51,12 @@ class Component {
  private:
   friend class Node;
   friend class Engine;
+  template <class T>
+  friend void RegisterComponent(std::string name);
   Node* node_ = nullptr;
+  // False for a class with no Start and no Update of its own (HasFrameWork): the engine has
+  // nothing to call on it, so it is never tracked (a board's tiles carry hundreds of them).
+  bool framed_ = true;
   bool started_ = false;
   bool destroyCalled_ = false;
   size_t trackIndex_ = SIZE_MAX;  // slot in the engine's component list
@@ -60,7 +75,11 @@ class ComponentRegistry {
 
 template <class T>
 void RegisterComponent(std::string name) {
-  ComponentRegistry::Register(std::move(name), [] { return std::make_unique<T>(); });
+  ComponentRegistry::Register(std::move(name), [] {
+    auto c = std::make_unique<T>();
+    c->framed_ = HasFrameWork<T>();
+    return std::unique_ptr<Component>(std::move(c));
+  });
 }
 
 }  // namespace tr

@@ -151,7 +151,8 @@ std::string Node::Path() const {
 
 void Node::Attach(std::unique_ptr<Component> c) {
   c->node_ = this;
-  if (auto* e = Engine::TryCurrent()) e->TrackComponent(c.get());
+  if (!c->framed_) c->started_ = true;  // nothing to start: not waited for, not tracked
+  else if (auto* e = Engine::TryCurrent()) e->TrackComponent(c.get());
   components_.push_back(std::move(c));
 }
 

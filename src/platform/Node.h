@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/NodeRef.h"
 #include "platform/RectTransform.h"
@@ -74,6 +75,7 @@ class Node {
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    c->framed_ = HasFrameWork<T>();
     T* raw = c.get();
     Attach(std::move(c));
     return raw;
