@@ -23,7 +23,16 @@ class GameInvariants {
   uint64_t fullChecks() const { return fullChecks_; }
 
  private:
-  uint64_t Fingerprint(RemoveGameManager& gm);
+  // Whether what the checks read is as it was at the last check (and keeps what it is now for
+  // the next frame's question).
+  bool Unchanged(RemoveGameManager& gm);
+  struct KeptBytes {
+    bool made = false;
+    std::vector<unsigned char> bytes;
+    // Whether `list` is as kept; keeps it as it is now.
+    bool Same(const std::vector<PieceItemPtr>& list);
+  };
+  KeptBytes keptLists_[5];
   struct KeptArea {
     bool made = false;
     uint64_t serial = 0, salt = 0, version = 0, print = 0;
