@@ -42,6 +42,9 @@ class Component {
   virtual void OnDestroy() {}
   // A property from a layout ("EffectType", "IsBoss", "sprite", ...). Unknown keys are ignored.
   virtual void SetProperty(std::string_view /*key*/, const nlohmann::json& /*value*/) {}
+  // Whether a tap that lands on this node's picture is taken there now; false lets it through
+  // to what lies below (a tile on its way to the tray). Asked only of the node a tap lands on.
+  virtual bool TakesTaps() const { return true; }
   // A named operation, called by an animation on its last frame. True when handled.
   virtual bool Invoke(std::string_view /*operation*/) { return false; }
 
