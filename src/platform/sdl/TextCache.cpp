@@ -153,7 +153,15 @@ TextTexture TextCache::Make(const TextRequest& r) {
   TTF_SetFontWrappedAlign(font, WrapAlign(r.align));
   const SDL_Color white{255, 255, 255, 255};
   const bool outlined = r.outline.a > 0;
-  SurfacePtr result(TTF_RenderUTF8_Blended_Wrapped(font, r.text->c_str(), white, static_cast<Uint32>(std::max(0, r.wrapWidth))));
+  // A wrapped text is as wide as its wrap width, however short its line: a text of one line
+  // that fits is made at its own width (the caller aligns it in its box), most of the pixels
+  // (and of the outline's work) fewer.
+  int wrap = std::max(0, r.wrapWidth);
+  if (wrap > 0 && r.text->find_first_of("\r\n") == std::string::npos) {
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, r.text->c_str(), &w, &h) == 0 && w <= wrap) wrap = 0;
+  }
+  SurfacePtr result(TTF_RenderUTF8_Blended_Wrapped(font, r.text->c_str(), white, static_cast<Uint32>(wrap)));
   if (!result) return out;
   bool coloured = false;  // the colours are in the pixels (else white, tinted when drawn)
   if (outlined)
@@ -188,6 +196,7 @@ const TextTexture* TextCache::Get(const TextRequest& r) {
     return lru_.front().tex.texture ? &lru_.front().tex : nullptr;
   }
   TextTexture tex = Make(r);
+  ++made_;
   // A text that cannot be drawn is kept too (without a texture), so it is not retried a frame.
   if (!tex.texture && !fontMissingReported_ && badTextReported_.size() < 64 && badTextReported_.insert(*r.text).second)
     Log::Warning("text '" + r.text->substr(0, 40) + "' cannot be drawn: " + TTF_GetError());

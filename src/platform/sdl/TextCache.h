@@ -44,6 +44,7 @@ class TextCache {
   // Null when the text cannot be drawn (no font, bad UTF-8: said once in the log).
   const TextTexture* Get(const TextRequest& request);
   size_t size() const { return lru_.size(); }
+  uint64_t made() const { return made_; }  // texts rendered so far (every miss)
   void Clear();
 
   // Pixel sizes are rounded to a few steps, so a scaling text does not make a texture a frame.
@@ -70,6 +71,7 @@ class TextCache {
   std::unordered_map<uint64_t, FontEntry> fonts_open_;
   uint64_t clock_ = 0;
   uint64_t frame_ = 0;
+  uint64_t made_ = 0;
   bool software_ = false;
   bool fontMissingReported_ = false;
   std::unordered_set<std::string> badTextReported_;
