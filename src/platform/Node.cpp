@@ -259,6 +259,8 @@ const Affine& Node::InverseOf(const Geometry& g) const {
 
 Affine Node::WorldMatrix() const { return Geo().world; }
 
+uint64_t Node::GeometryStamp() const { return Geo().stamp; }
+
 Vec2 Node::WorldPosition() const {
   const Affine& w = Geo().world;
   return {w.t.x, w.t.y};

@@ -127,6 +127,9 @@ class Node {
   Vec2 WorldToLocal(Vec2 world) const;
   // The inverse of the world matrix, kept with it.
   const Affine& WorldInverse() const;
+  // A number unique to each making of the node's geometry: while it reads the same, Size,
+  // WorldMatrix and WorldInverse give what they gave (a follower can keep what it made of them).
+  uint64_t GeometryStamp() const;
 
   // --- life
   void Destroy();  // takes effect at the end of the frame
