@@ -56,6 +56,24 @@ uint64_t Area(Node* area, uint64_t salt) {
 }
 }  // namespace
 
+void GameInvariants::KeptShown::Check(Node* area, const std::vector<PieceItemPtr>& list, const char* fault, RecordCounts& shown,
+                                      std::vector<std::string>& bad) {
+  // While the area's children stand as they were (a piece's record is given when it is made) and
+  // the list is byte for byte the one checked, the answer is the one found then.
+  const uint64_t serial = area ? area->serial() : 0, version = area ? area->childrenVersion() : 0;
+  const bool listSame = records.Same(list);
+  if (!(made && serial == serial_ && version == version_ && listSame)) {
+    made = true;
+    serial_ = serial;
+    version_ = version;
+    missing = 0;
+    ShownRecords(area, shown);
+    for (auto& r : list)
+      if (!shown.Count(r.get())) ++missing;
+  }
+  for (size_t i = 0; i < missing; ++i) bad.push_back(fault);
+}
+
 uint64_t GameInvariants::AreaPrint(Node* area, uint64_t salt, KeptArea& kept) {
   // While the area's children stand as they were (none added, gone or marked for destruction),
   // the print made last time holds.
@@ -143,12 +161,8 @@ std::vector<std::string> GameInvariants::CheckState(RemoveGameManager& gmRef) {
   if (gm->PetItemList.size() != gm->PetObjList.size()) bad.push_back("pet records and nodes differ in number");
 
   // Every record in a list has a living node.
-  ShownRecords(gm->MainArea.get(), shown_);
-  for (auto& r : gm->PieceItemList)
-    if (!shown_.Count(r.get())) bad.push_back("a board record has no piece node");
-  ShownRecords(gm->HardArea.get(), shown_);
-  for (auto& r : gm->HardItemList)
-    if (!shown_.Count(r.get())) bad.push_back("a stack record has no piece node");
+  mainShown_.Check(gm->MainArea.get(), gm->PieceItemList, "a board record has no piece node", shown_, bad);
+  hardShown_.Check(gm->HardArea.get(), gm->HardItemList, "a stack record has no piece node", shown_, bad);
   for (auto& n : gm->RemoveObjList)
     if (!Alive(n)) bad.push_back("a slot bar record has no living node");
   for (size_t i = 0; i < gm->PropRemoveObjList.size(); ++i)
