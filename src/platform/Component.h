@@ -73,6 +73,9 @@ class ComponentRegistry {
   using Factory = std::function<std::unique_ptr<Component>()>;
   static void Register(std::string name, Factory factory);
   static std::unique_ptr<Component> Create(std::string_view name);
+  // The factory registered under `name` (null: none); it stays where it is for the program's
+  // life, so a caller that makes many may keep it.
+  static const Factory* Find(std::string_view name);
   static bool Has(std::string_view name);
 };
 

@@ -157,7 +157,12 @@ void Node::Attach(std::unique_ptr<Component> c) {
 }
 
 Component* Node::AddComponentByName(std::string_view typeName) {
-  auto c = ComponentRegistry::Create(typeName);
+  const ComponentRegistry::Factory* factory = ComponentRegistry::Find(typeName);
+  return factory ? AddComponentMadeBy(*factory) : nullptr;
+}
+
+Component* Node::AddComponentMadeBy(const ComponentRegistry::Factory& factory) {
+  auto c = factory();
   if (!c) return nullptr;
   Component* raw = c.get();
   Attach(std::move(c));

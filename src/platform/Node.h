@@ -81,6 +81,7 @@ class Node {
     return raw;
   }
   Component* AddComponentByName(std::string_view typeName);
+  Component* AddComponentMadeBy(const ComponentRegistry::Factory& factory);
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
