@@ -159,7 +159,8 @@ SurfacePtr Outlined(SDL_Surface* white, int ow, Color fill, Color outline) {
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx)
       if (dx || dy) around[n++] = -(static_cast<ptrdiff_t>(dy) * ow * CW + dx * ow);
-  const auto byte = [](float v) { return static_cast<Uint32>(std::clamp(v, 0.f, 255.f) + 0.5f); };
+  // Inlined by hand: a size-optimised build calls a function per channel of every pixel otherwise.
+  const auto byte = [](float v) __attribute__((always_inline)) { return static_cast<Uint32>(std::clamp(v, 0.f, 255.f) + 0.5f); };
   for (int y = 0; y < H; ++y) {
     auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(canvas->pixels) + static_cast<ptrdiff_t>(y) * canvas->pitch);
     if (!inked[static_cast<size_t>(y + ow)]) {
