@@ -398,14 +398,24 @@ TEST(OffscreenTest, BadSizeGivesNoRenderer) {
 namespace tr::sdl {
 namespace {
 
+// A software renderer on a small surface, for the text cache.
+class TextCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    system = SdlSystem::Acquire();
+    ASSERT_NE(system, nullptr);
+    surface.reset(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
+    renderer.reset(SDL_CreateSoftwareRenderer(surface.get()));
+    ASSERT_NE(renderer, nullptr);
+  }
+  std::shared_ptr<SdlSystem> system;
+  SurfacePtr surface;
+  RendererPtr renderer;
+};
+
 // A frame's draw list points at its text textures until it is drawn: the cache's bound gives way
 // within a frame (more texts than it holds) and is kept again from the next one.
-TEST(TextCacheTest, TextsOfTheFrameStayPastTheBoundUntilTheNextFrame) {
-  auto system = SdlSystem::Acquire();
-  ASSERT_NE(system, nullptr);
-  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
-  RendererPtr renderer(SDL_CreateSoftwareRenderer(surface.get()));
-  ASSERT_NE(renderer, nullptr);
+TEST_F(TextCacheTest, TextsOfTheFrameStayPastTheBoundUntilTheNextFrame) {
   TextCache cache(renderer.get(), FontPaths{}, 2);
   const std::string words[] = {"one", "two", "three", "four"};
   std::vector<const TextTexture*> got;
@@ -432,12 +442,7 @@ TEST(TextCacheTest, TextsOfTheFrameStayPastTheBoundUntilTheNextFrame) {
 
 // A text in motion is drawn from a texture of the same text and look made at most twice its size,
 // the smallest such, with its lines broken alike; never from one that was let go.
-TEST(TextCacheTest, ALargerTextureOfTheSameTextAndLookIsFoundWithinTwiceItsSize) {
-  auto system = SdlSystem::Acquire();
-  ASSERT_NE(system, nullptr);
-  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
-  RendererPtr renderer(SDL_CreateSoftwareRenderer(surface.get()));
-  ASSERT_NE(renderer, nullptr);
+TEST_F(TextCacheTest, ALargerTextureOfTheSameTextAndLookIsFoundWithinTwiceItsSize) {
   TextCache cache(renderer.get(), FontPaths{}, 3);
   const std::string text = "Combo x3", other = "Combo x4";
   auto request = [&](const std::string& t, int px, int wrapPerPx = 6, bool bold = true) {
