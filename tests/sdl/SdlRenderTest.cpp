@@ -113,6 +113,11 @@ TEST_F(RenderTest, SceneShowsColourEmojiMirrorsRotationsTintsAndText) {
   Add(scene_, "Dragon", {-200, 330}, {128, 128}, "Game/Boss/Boss2");
   Node* mirrored = Add(scene_, "DragonMirrored", {0, 330}, {128, 128}, "Game/Boss/Boss2");
   mirrored->rect.localEulerAngles = {0, 180, 0};
+  // Turned a quarter, and turned a quarter and mirrored (a shot flying right).
+  Node* turned = Add(scene_, "DragonTurned", {-200, 200}, {128, 128}, "Game/Boss/Boss2");
+  turned->rect.localEulerAngles = {0, 0, 90};
+  Node* turnedMirrored = Add(scene_, "DragonTurnedMirrored", {0, 200}, {128, 128}, "Game/Boss/Boss2");
+  turnedMirrored->rect.localEulerAngles = {0, 180, 90};
   Node* bar = Add(scene_, "Bar", {230, 330}, {240, 24}, "Ui/White", {0.9f, 0.3f, 0.3f, 1});
   bar->rect.localEulerAngles = {0, 0, 90};
   Add(scene_, "Boss", {-200, 520}, {150, 150}, "Game/Boss/Boss1");
@@ -151,6 +156,37 @@ TEST_F(RenderTest, SceneShowsColourEmojiMirrorsRotationsTintsAndText) {
   plainDiff /= 128 * 128 * 3;
   EXPECT_LT(mirrorDiff, 6.0);
   EXPECT_GT(plainDiff, 3 * mirrorDiff + 5);
+
+  // Turned a quarter about z, the dragon's top row is its right column (read upwards); mirrored
+  // too, its top row is its left column. Each drawn again, from its baked copy, it stays so.
+  struct Case {
+    const char* name;
+    int left;
+    int (*u)(int x, int y);  // the column of the upright dragon that shows at (x, y)
+    int (*v)(int x, int y);  // and its row
+  };
+  const Case turns[] = {
+      {"quarter", Px(-264), [](int, int y) { return 127 - y; }, [](int x, int) { return x; }},
+      {"quarter mirrored", Px(-64), [](int, int y) { return 127 - y; }, [](int x, int) { return 127 - x; }},
+  };
+  for (int frame = 0; frame < 3; ++frame) {
+    const Pixmap now = frame == 0 ? shot : Shoot();
+    for (const Case& c : turns) {
+      SCOPED_TRACE(std::string(c.name) + ", frame " + std::to_string(frame));
+      const Pixmap t = now.Crop(c.left, Py(264), 128, 128), up = now.Crop(Px(-264), Py(394), 128, 128);
+      double turnDiff = 0, plainDiff = 0;
+      for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+          const Rgba p = t.at(x, y), m = up.at(c.u(x, y), c.v(x, y)), q = up.at(x, y);
+          turnDiff += std::abs(p.r - m.r) + std::abs(p.g - m.g) + std::abs(p.b - m.b);
+          plainDiff += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+        }
+      turnDiff /= 128 * 128 * 3;
+      plainDiff /= 128 * 128 * 3;
+      EXPECT_LT(turnDiff, 6.0);
+      EXPECT_GT(plainDiff, 3 * turnDiff + 5);
+    }
+  }
 
   // Turned a quarter about z, the 240 x 24 bar stands upright.
   EXPECT_TRUE(SameColour(At(shot, 230, 330 + 100), {230, 77, 77, 255}));

@@ -17,10 +17,11 @@
 // place. Only pictures reach there, drawn after the frame: nothing of the canvas spills.
 //
 // On SDL's software renderer (headless screenshots, windows without a GPU) opaque parts are
-// copied without blending, and an unturned picture drawn at the same pixel size, tint and mirror
-// again within a second is from then on drawn from a copy made so (one plain unscaled blit instead
-// of up to nine scaled or tinted ones).
+// copied without blending, and a picture unturned or turned by a quarter, drawn at the same pixel
+// size, tint, mirror and turn again within a second, is from then on drawn from a copy made so (one
+// plain unscaled blit instead of up to nine scaled or tinted ones, or a turned one's triangles).
 #pragma once
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <unordered_map>
@@ -100,10 +101,18 @@ class SceneRenderer : public Renderer {
   // size (a stretched or 9-slice picture otherwise costs several scaled blits). False when it
   // does not apply (rotated, mirrored, changing size, already cheap).
   bool DrawBaked(const Picture& pic, const Affine& world, float x0, float y0, float w, float h, SDL_Color colour);
-  // `kept` comes back as the copy's pixels that are not fully transparent, within W x H: the
-  // copy holds only those (blending a clear margin costs as much as a visible pixel).
+  // A quarter turn of a picture on the screen, as baked: None, or 1 + (its x axis runs up) +
+  // 2 * (its rows run from right to left).
+  enum class Turn : uint8_t { None = 0 };
+  // `kept` comes back as the copy's pixels that are not fully transparent, within W x H (the
+  // screen's pixels, turned or not): the copy holds only those (blending a clear margin costs as
+  // much as a visible pixel).
   Texture Bake(const Picture& pic, float w, float h, int W, int H, Vec2 density, SDL_Color colour, bool mirrored,
-               SDL_Rect& kept);
+               Turn turn, SDL_Rect& kept);
+  // The PW x PH pixels of an upright picture put as the turn lays them on the screen (PH x PW).
+  static void Turned(std::vector<Uint32>& pixels, int PW, int PH, Turn turn);
+  // A texture of `part` of the pixels (rows `width` long).
+  Texture FromPixels(const std::vector<Uint32>& pixels, int width, const SDL_Rect& part);
   // A target texture cut down to `part` of itself.
   Texture Cropped(SDL_Texture* whole, const SDL_Rect& part);
   void EvictBaked();
@@ -142,12 +151,14 @@ class SceneRenderer : public Renderer {
     int w, h;
     uint32_t tint;  // RGBA
     bool mirrored;
+    Turn turn;
     bool operator==(const BakeKey&) const = default;
   };
   struct BakeHash {
     size_t operator()(const BakeKey& k) const {
       return std::hash<const void*>()(k.picture) ^ (static_cast<size_t>(k.w) * 73856093u) ^ (static_cast<size_t>(k.h) * 19349663u) ^
-             (static_cast<size_t>(k.tint) * 83492791u) ^ (k.mirrored ? 0x9e3779b9u : 0u);
+             (static_cast<size_t>(k.tint) * 83492791u) ^ (k.mirrored ? 0x9e3779b9u : 0u) ^
+             (static_cast<size_t>(k.turn) << 40);
     }
   };
   struct Baked {
@@ -157,6 +168,7 @@ class SceneRenderer : public Renderer {
     size_t pixels = 0;
   };
   std::unordered_map<BakeKey, Baked, BakeHash> baked_;
+  std::deque<Baked> scratch_;  // copies for the frame being drawn only
   struct Bleed {
     const Picture* picture;
     float density;               // pixels per picture unit (the level drawn)
