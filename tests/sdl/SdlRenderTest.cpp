@@ -13,6 +13,7 @@
 #include "platform/UI.h"
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/Offscreen.h"
+#include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlHandles.h"
 #include "platform/sdl/TextCache.h"
 
@@ -247,6 +248,50 @@ TEST_F(RenderTest, LaterFramesLookLikeTheFirst) {
   for (int y = 0; y < first.height(); ++y)
     for (int x = 0; x < first.width(); ++x) total += std::abs(first.at(x, y).r - third.at(x, y).r);
   EXPECT_LT(total / (first.width() * first.height()), 0.05);
+}
+
+// Over the composed still scene, what moves tinted, fading or scaled is drawn from a copy of it
+// made so without blending: it must look as drawing it directly does.
+TEST_F(RenderTest, TintedFadingAndScaledThingsOverTheComposedSceneLookAsDrawnDirectly) {
+  for (int i = 0; i < 6; ++i) Add(scene_, "Tile", {-250.f + 100 * i, -300}, {77, 77.5f}, "Ui/Tile");
+  Node* pet = Add(scene_, "Pet", {-200, 100}, {90, 90}, "Game/RemoveGame/3", {1, 0.6f, 0.6f, 1});
+  Node* label = scene_->CreateChild("Label");
+  label->rect.sizeDelta = {300, 60};
+  auto* text = label->AddComponent<Text>();
+  text->text = "-25";
+  text->fontSize = 44;
+  text->color = {1, 0.85f, 0.2f, 0.6f};
+  Node* grown = scene_->CreateChild("Grown");
+  grown->rect.sizeDelta = {300, 60};
+  grown->rect.localScale = {1.37f, 1.37f, 1};
+  auto* big = grown->AddComponent<Text>();
+  big->text = "Combo";
+  big->fontSize = 40;
+  big->color = {1, 1, 1, 1};
+  const uint64_t hitsBefore = SceneOf(renderer_)->cacheStats().hits;
+  for (int frame = 0; frame < 16; ++frame) {
+    pet->rect.anchoredPosition = {-200.f + 3 * static_cast<float>(frame), 100};
+    label->rect.anchoredPosition = {100, 250.f + 2 * static_cast<float>(frame)};
+    grown->rect.anchoredPosition = {0, -100.f - 2 * static_cast<float>(frame)};
+    text->color.a = 0.9f - 0.03f * static_cast<float>(frame);
+    Shoot();
+  }
+  ASSERT_GT(SceneOf(renderer_)->cacheStats().hits, hitsBefore) << "the moving things were not drawn over a composed scene";
+  const Pixmap cached = Shoot();
+  SceneOf(renderer_)->SetCaching(false);
+  SceneOf(renderer_)->SetFlattening(false);
+  const Pixmap direct = Shoot();
+  SceneOf(renderer_)->SetFlattening(true);
+  SceneOf(renderer_)->SetCaching(true);
+  int off = 0, worst = 0;
+  for (int y = 0; y < cached.height(); ++y)
+    for (int x = 0; x < cached.width(); ++x) {
+      const Rgba a = cached.at(x, y), b = direct.at(x, y);
+      const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      worst = std::max(worst, d);
+      off += d > 3;
+    }
+  EXPECT_LT(off, 50) << "pixels off by more than rounding (worst " << worst << ")";
 }
 
 TEST_F(RenderTest, InactiveNodesAndDisabledImagesAreNotDrawn) {

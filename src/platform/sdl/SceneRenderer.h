@@ -76,6 +76,9 @@ class SceneRenderer : public Renderer {
   // Off: every frame is drawn item by item (the reference the cache must match pixel for pixel).
   void SetCaching(bool on) { caching_ = on; }
   const DrawCacheStats& cacheStats() const { return cache_.stats(); }
+  // Off: tinted and scaled items go to SDL as they are (software renderer; the reference the
+  // flattened copies must look like, give or take the rounding of a blend).
+  void SetFlattening(bool on) { flattening_ = on; }
 
   Letterbox letterbox() const { return box_; }
   // The output's pixels at each side that the canvas keeps clear of (a phone's notch); the bars
@@ -113,6 +116,13 @@ class SceneRenderer : public Renderer {
   static void Turned(std::vector<Uint32>& pixels, int PW, int PH, Turn turn);
   // A texture of `part` of the pixels (rows `width` long).
   Texture FromPixels(const std::vector<Uint32>& pixels, int width, const SDL_Rect& part);
+  // Software renderer: each item (of `only`, else of the list) that is one upright quad SDL
+  // would copy tinted or scaled is drawn instead from a copy of its pixels made so without
+  // blending (SDL blends a plain unscaled copy several times faster than a tinted or scaled one).
+  // The same in every way a frame is drawn, so a cached frame stays the same as a direct one.
+  void FlattenItems(const std::vector<size_t>* only);
+  // Makes `flat`: `src` of `texture` scaled to W x H and tinted, without blending.
+  bool Flatten(Texture& flat, SDL_Texture* texture, const SDL_Rect& src, int W, int H, SDL_Color colour);
   // A target texture cut down to `part` of itself.
   Texture Cropped(SDL_Texture* whole, const SDL_Rect& part);
   void EvictBaked();
@@ -143,6 +153,7 @@ class SceneRenderer : public Renderer {
   bool software_ = false;  // opaque parts are then copied without blending
   bool preparing_ = false;  // in Prepare: nothing is baked
   bool caching_ = true;
+  bool flattening_ = true;
   Uint32 outputFormat_ = SDL_PIXELFORMAT_ARGB8888;  // of the cache texture
   SDL_Rect clip_{};
   uint64_t renders_ = 0;
@@ -169,6 +180,24 @@ class SceneRenderer : public Renderer {
   };
   std::unordered_map<BakeKey, Baked, BakeHash> baked_;
   std::deque<Baked> scratch_;  // copies for the frame being drawn only
+  struct FlatKey {
+    uint64_t source;  // texture id
+    int x, y, sw, sh, w, h;
+    uint32_t tint;  // RGBA
+    bool operator==(const FlatKey&) const = default;
+  };
+  struct FlatHash {
+    size_t operator()(const FlatKey& k) const {
+      return std::hash<uint64_t>()(k.source) ^ (static_cast<size_t>(k.w) * 73856093u) ^ (static_cast<size_t>(k.h) * 19349663u) ^
+             (static_cast<size_t>(k.tint) * 83492791u) ^ (static_cast<size_t>(k.x) << 20) ^ (static_cast<size_t>(k.y) << 40) ^
+             (static_cast<size_t>(k.sw) * 2654435761u) ^ (static_cast<size_t>(k.sh) << 50);
+    }
+  };
+  struct Flat {
+    Texture texture;
+    uint64_t lastUsed = 0;
+  };
+  std::unordered_map<FlatKey, Flat, FlatHash> flats_;
   struct Bleed {
     const Picture* picture;
     float density;               // pixels per picture unit (the level drawn)
