@@ -5,13 +5,15 @@
 // start-up are reported apart (where the game prepares its moments ahead). Beside it, the same for a
 // bare WebGL page of the same size (a clear and one textured quad a frame), for scale.
 //
-//   node bench/web/frames.mjs [--site NAME=DIR]... [--rates 1,4] [--runs N] [--profile FILE] [--long MS]
+//   node bench/web/frames.mjs [--site NAME=DIR]... [--rates 1,4] [--runs N] [--idle S] [--profile FILE] [--long MS]
 //
 // --site     a built site (scripts/web/build.sh); several are measured in turns in one run, so a
 //            before and an after are compared on the same machine at the same moment.
 //            Default: now=build-web/site.
 // --rates    CPU slow-down factors (Emulation.setCPUThrottlingRate); 4 is a mid-range phone.
 // --runs     paths per site and rate, each reported on its own line.
+// --idle     seconds on the main screen before the tap on Play (default 5); the start-up row says
+//            when the work done ahead was all done, if it was by then.
 // --profile  writes the browser's sampling profile of the first site's path at the first rate
 //            (a .cpuprofile for the DevTools' Performance panel) and prints where the time went,
 //            by function (a site built with TILE_WEB_PROFILE=1 names the game's own functions).
@@ -29,7 +31,7 @@ import { PHONE, launch } from '../../tests/web/harness.mjs';
 const here = path.dirname(fileURLToPath(import.meta.url));
 
 function parseArgs(argv) {
-  const o = { sites: [], rates: [1, 4], runs: 1, profile: null, long: null };
+  const o = { sites: [], rates: [1, 4], runs: 1, idle: 5, profile: null, long: null };
   for (let i = 0; i < argv.length; ++i) {
     const [flag, value] = [argv[i], argv[i + 1]];
     if (flag === '--site') {
@@ -37,10 +39,11 @@ function parseArgs(argv) {
       o.sites.push(eq > 0 ? { name: value.slice(0, eq), dir: value.slice(eq + 1) } : { name: path.basename(path.dirname(value)), dir: value });
     } else if (flag === '--rates') o.rates = value.split(',').map(Number);
     else if (flag === '--runs') o.runs = Number(value);
+    else if (flag === '--idle') o.idle = Number(value);
     else if (flag === '--profile') o.profile = value;
     else if (flag === '--long') o.long = Number(value);
     else {
-      console.error(`unknown argument ${flag}\nusage: node bench/web/frames.mjs [--site NAME=DIR]... [--rates 1,4] [--runs N] [--profile FILE] [--long MS]`);
+      console.error(`unknown argument ${flag}\nusage: node bench/web/frames.mjs [--site NAME=DIR]... [--rates 1,4] [--runs N] [--idle S] [--profile FILE] [--long MS]`);
       process.exit(2);
     }
     ++i;
@@ -248,7 +251,11 @@ async function measureGame(browser, url, rate, profileFile) {
     const rec = await page.evaluate(() => { window.__frameTimes.on = false; return window.__frameTimes; });
     return { ...stats(rec.frames, seconds), long: longFrames(rec, longMs * rate) };
   };
-  const idle = await take(() => page.waitForTimeout(5000));
+  // The log is kept from the first state() on: the line that says the work done ahead is done.
+  await page.evaluate(() => window.tileRescue.state());
+  const idle = await take(() => page.waitForTimeout(idleSeconds * 1000));
+  const idleLog = JSON.parse(await page.evaluate(() => window.tileRescue.state())).log || [];
+  idle.warmUp = idleLog.map(String).find((l) => l.includes('work done ahead')) || null;
   if (profileFile) {
     await cdp.send('Profiler.enable');
     await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
@@ -339,6 +346,7 @@ function hotFunctions(profile, top = 30) {
 
 const opts = parseArgs(process.argv.slice(2));
 const longMs = opts.long ?? 8;
+const idleSeconds = opts.idle;
 const bareDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tile-rescue-bare-'));
 fs.writeFileSync(path.join(bareDir, 'index.html'), BARE_PAGE);
 const servers = await Promise.all([...opts.sites.map((s) => serve(s.dir, 0)), serve(bareDir, 0)]);
@@ -352,7 +360,8 @@ try {
         const profileFile = opts.profile && run === 0 && rate === opts.rates[0] && i === 0 ? opts.profile : null;
         const r = await measureGame(browser, urls[i], rate, profileFile);
         const name = opts.sites[i].name;
-        console.log(row(`${name} ${rate}x start-up idle (5 s)`, r.idle));
+        console.log(row(`${name} ${rate}x start-up idle (${idleSeconds} s)`, r.idle));
+        console.log(`  ${r.idle.warmUp || 'work done ahead: not all done by the tap on Play'}`);
         console.log(row(`${name} ${rate}x Play to result`, r.played));
         if (opts.long !== null) {
           console.log(`  frames over ${(longMs * rate).toFixed(1)} ms, at the moment they came at:`);

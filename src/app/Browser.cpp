@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 
@@ -113,6 +114,8 @@ struct BrowserRun {
   uint64_t savedDigest = 0;
   uint64_t seenChanges = 0;  // SaveStore::Changes() when the folder was last looked at
   bool drawn = false;
+  std::chrono::steady_clock::time_point firstFrame;
+  bool warmedUp = false;  // the work done ahead all done (said once in the log)
   bool capturing = false;
   std::string answer;  // the text last handed to the page
 };
@@ -144,6 +147,17 @@ void Close(BrowserRun& run) {
   tile_web_closed();
 }
 
+// Once the work done ahead has all been done: how long it took from the first frame (a player
+// who taps Play sooner meets some of it at its moment).
+void NoteWarmUpDone(BrowserRun& run) {
+  if (run.warmedUp || !run.warmUp.done()) return;
+  run.warmedUp = true;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.firstFrame).count();
+  std::ostringstream line;
+  line << "work done ahead: " << run.warmUp.ran() << " steps, " << std::fixed << std::setprecision(1) << seconds << " s after the first frame";
+  Log::Info(line.str());
+}
+
 void Pass() {
   const auto passStart = std::chrono::steady_clock::now();
   BrowserRun& run = *gRun;
@@ -165,11 +179,13 @@ void Pass() {
     run.window.Present();
     if (!run.drawn) {
       run.drawn = true;
+      run.firstFrame = std::chrono::steady_clock::now();
       tile_web_first_frame();
       BrowserAdsFirstFrame();
     } else if (!run.warmUp.done()) {
       const auto deadline = passStart + kWarmUpIdle;
       if (!InGame(engine) && std::chrono::steady_clock::now() < deadline) run.warmUp.RunUntil(deadline);
+      NoteWarmUpDone(run);
     }
   }
   // What the frame changed of the game in progress and of the saves is written after it, not
@@ -188,7 +204,10 @@ void BetweenFrames(BrowserRun& run, double spareMs) {
   // A keep not yet due (a write less than the interval ago) comes back after a later frame.
   // A step is never cut short: one that may run long is not begun with little time left.
   const auto spare = std::chrono::microseconds(static_cast<long long>(std::clamp(spareMs, 0.0, 50.0) * 1000));
-  if (!run.warmUp.done() && !InGame(*run.engine) && spare > kWarmUpMargin) run.warmUp.RunUntil(start + spare - kWarmUpMargin);
+  if (!run.warmUp.done() && !InGame(*run.engine) && spare > kWarmUpMargin) {
+    run.warmUp.RunUntil(start + spare - kWarmUpMargin);
+    NoteWarmUpDone(run);
+  }
 }
 }  // namespace
 

@@ -185,12 +185,15 @@ ArenaLayouts FindArena(const nlohmann::json& layout) {
 }
 
 // The scales an effect's own animation takes it through, largest first, a third of an octave apart
-// down to its smallest: the steps at which a growing text gets a texture of its own (the atlas's
-// pictures, a whole octave apart, are all met on the way).
+// down to its smallest, and the smallest itself: the steps at which a growing text gets a texture
+// of its own (the atlas's pictures, a whole octave apart, are all met on the way). The smallest is
+// where most effects come to rest (a label after its pop), and at its own size a text is made at
+// exactly that size, off the steps.
 std::vector<float> ScalesBetween(float lo, float hi) {
   std::vector<float> out;
   const float step = std::exp2(-1.f / 3);
   for (float s = hi; s >= lo * 0.99f && out.size() < 12; s *= step) out.push_back(s);
+  if (out.empty() || out.back() > lo * 1.01f) out.push_back(lo);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "GameFixture.h"
+#include "board/TileFeel.h"
 #include "platform/Node.h"
 #include "platform/Panel.h"
 #include "platform/Resources.h"
@@ -74,6 +75,18 @@ TEST_F(WarmUpPlanTest, PreparesTheMomentsAheadAndChangesNothingOfTheGame) {
   EXPECT_EQ(Painted(*warm), painted) << "the game screen was prepared";
   EXPECT_GT(Painted(*cold), 10);
   ExpectSamePixels(*warm, *cold, "on the game screen");
+
+  // A triple's combo count, from its pop to where it comes to rest and rises: every size of its
+  // text was made ahead.
+  Node* effects = engine().root()->FindDeep("EffectArea");
+  ASSERT_TRUE(effects);
+  ASSERT_TRUE(TileFeel::ComboLabel(effects, {0, 0}, 3));
+  const uint64_t texts = sdl::SceneOf(warm.get())->texts().made();
+  for (int frame = 0; frame < 30; ++frame) {
+    Run("frames 1");
+    warm->Render(engine().root());
+  }
+  EXPECT_EQ(sdl::SceneOf(warm.get())->texts().made(), texts) << "texts the combo label made at its moment";
 
   // A lost battle's result screen.
   OnePetBattle();

@@ -511,5 +511,53 @@ TEST(TextCacheTest, TextsOfTheFrameStayPastTheBoundUntilTheNextFrame) {
   EXPECT_EQ(cache.size(), 2u) << "back within the bound";
 }
 
+// A text in motion is drawn from a texture of the same text and look made at most twice its size,
+// the smallest such, with its lines broken alike; never from one that was let go.
+TEST(TextCacheTest, ALargerTextureOfTheSameTextAndLookIsFoundWithinTwiceItsSize) {
+  auto system = SdlSystem::Acquire();
+  ASSERT_NE(system, nullptr);
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
+  RendererPtr renderer(SDL_CreateSoftwareRenderer(surface.get()));
+  ASSERT_NE(renderer, nullptr);
+  TextCache cache(renderer.get(), FontPaths{}, 3);
+  const std::string text = "Combo x3", other = "Combo x4";
+  auto request = [&](const std::string& t, int px, int wrapPerPx = 6, bool bold = true) {
+    TextRequest r;
+    r.text = &t;
+    r.pixelSize = px;
+    r.wrapWidth = wrapPerPx * px;
+    r.bold = bold;
+    r.outline = {0.4f, 0.2f, 0, 1};
+    return r;
+  };
+  cache.BeginFrame();
+  ASSERT_NE(cache.Get(request(text, 80)), nullptr);
+  ASSERT_NE(cache.Get(request(text, 100)), nullptr);
+  struct Case {
+    const char* what;
+    TextRequest asked;
+    int found;  // its size; 0: none
+  } cases[] = {
+      {"a little smaller: the nearest above", request(text, 64), 80},
+      {"its own size", request(text, 100), 100},
+      {"between the two", request(text, 90), 100},
+      {"more than twice smaller", request(text, 39), 0},
+      {"larger than any", request(text, 101), 0},
+      {"another text", request(other, 64), 0},
+      {"another weight", request(text, 64, 6, false), 0},
+      {"lines broken elsewhere", request(text, 64, 3), 0},
+  };
+  for (const Case& c : cases) {
+    const TextTexture* t = cache.FindLarger(c.asked, 2);
+    EXPECT_EQ(t ? t->pixelSize : 0, c.found) << c.what;
+  }
+  EXPECT_EQ(cache.made(), 2u) << "finding makes nothing";
+  // Both let go (the bound is 3): neither is found any more.
+  cache.BeginFrame();
+  const std::string fill[] = {"a", "b", "c"};
+  for (const auto& f : fill) ASSERT_NE(cache.Get(request(f, 20)), nullptr);
+  EXPECT_EQ(cache.FindLarger(request(text, 64), 2), nullptr);
+}
+
 }  // namespace
 }  // namespace tr::sdl

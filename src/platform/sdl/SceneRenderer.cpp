@@ -607,22 +607,29 @@ void SceneRenderer::DrawText(Node* node, const Text& text, const Affine& world) 
   // A text drawn at another scale than its own (a growing label, a scaled arena) comes from a
   // texture a step of a third of an octave at or above its size, so one that grows or shrinks
   // every frame makes a handful of textures, not one a frame.
+  // Such a text is drawn from one made up to twice its size when there is one (a label that
+  // pops in large and settles, a dialog's texts as it shrinks away): none is made for the moment.
+  // Not by the software renderer, which scales text by its nearest pixel: there a text smaller
+  // than its texture by more than a step would lose strokes.
   float wanted = text.fontSize * su;
-  if (std::fabs(su / k - 1) > 0.02f && wanted > 1) wanted = std::exp2(std::ceil(3 * std::log2(wanted) - 1e-3f) / 3);
-  const int px = TextCache::QuantiseSize(wanted);
-  if (px < 2) return;
+  const bool inMotion = std::fabs(su / k - 1) > 0.02f && wanted > 1;
+  if (inMotion) wanted = std::exp2(std::ceil(3 * std::log2(wanted) - 1e-3f) / 3);
+  const int asked = TextCache::QuantiseSize(wanted);
+  if (asked < 2) return;
   const Vec2 size = node->Size();
-  const float texelsPerUnit = static_cast<float>(px) / text.fontSize;  // texture pixels per local unit
   TextRequest req;
   req.text = &text.text;
-  req.pixelSize = px;
+  req.pixelSize = asked;
   req.bold = text.bold;
   req.align = text.align;
-  req.wrapWidth = size.x > 0 ? static_cast<int>(size.x * texelsPerUnit) : 0;
+  req.wrapWidth = size.x > 0 ? static_cast<int>(size.x * static_cast<float>(asked) / text.fontSize) : 0;
   req.fill = text.color;
   req.outline = text.outline;
-  const TextTexture* t = texts_.Get(req);
+  const TextTexture* t = inMotion && !software_ ? texts_.FindLarger(req, 2) : nullptr;
+  if (!t) t = texts_.Get(req);
   if (!t) return;
+  const int px = t->pixelSize;
+  const float texelsPerUnit = static_cast<float>(px) / text.fontSize;  // texture pixels per local unit
 
   const float lw = static_cast<float>(t->width) / texelsPerUnit, lh = static_cast<float>(t->height) / texelsPerUnit;
   const float x0 = -node->rect.pivot.x * size.x, y0 = -node->rect.pivot.y * size.y;

@@ -86,6 +86,7 @@ class SceneRenderer : public Renderer {
   void SetSafeArea(Insets safe) { safe_ = safe; }
   Insets safeArea() const { return safe_; }
   Atlas& atlas() { return atlas_; }
+  const TextCache& texts() const { return texts_; }
   TextCache& texts() { return texts_; }
   SDL_Renderer* sdl() const { return renderer_; }
   // Quads and geometry calls of the last Render (for benchmarks and tests).

@@ -38,6 +38,52 @@ TextCache::~TextCache() = default;
 void TextCache::Clear() {
   lru_.clear();
   index_.clear();
+  byLook_.clear();
+}
+
+namespace {
+// The text and everything of its look but its size and wrap width.
+std::string LookKey(const TextRequest& r) {
+  std::string key = *r.text;
+  key += '\x1f';
+  key += (r.bold ? "b" : "r") + std::to_string(static_cast<int>(r.align));
+  if (r.outline.a > 0) {
+    for (float c : {r.fill.r, r.fill.g, r.fill.b, r.outline.r, r.outline.g, r.outline.b, r.outline.a})
+      key += static_cast<char>(Byte(c));
+  }
+  return key;
+}
+}  // namespace
+
+void TextCache::Forget(std::list<Entry>::iterator it) {
+  index_.erase(it->key);
+  auto [first, last] = byLook_.equal_range(it->look);
+  for (auto m = first; m != last; ++m)
+    if (m->second == it) {
+      byLook_.erase(m);
+      break;
+    }
+  lru_.erase(it);
+}
+
+const TextTexture* TextCache::FindLarger(const TextRequest& r, float maxRatio) {
+  if (!r.text || r.text->empty() || r.pixelSize <= 0) return nullptr;
+  auto [first, last] = byLook_.equal_range(LookKey(r));
+  std::list<Entry>::iterator best = lru_.end();
+  // The same line breaks: the wrap width in proportion to the size (a box that scales with it).
+  const float wrapPerPixel = static_cast<float>(r.wrapWidth) / static_cast<float>(r.pixelSize);
+  for (auto m = first; m != last; ++m) {
+    const Entry& e = *m->second;
+    const int px = e.tex.pixelSize;
+    if (!e.tex.texture || px < r.pixelSize || static_cast<float>(px) > maxRatio * static_cast<float>(r.pixelSize)) continue;
+    const float theirs = static_cast<float>(e.wrapWidth) / static_cast<float>(px);
+    if (std::fabs(theirs - wrapPerPixel) > 0.02f * std::max(theirs, wrapPerPixel)) continue;
+    if (best == lru_.end() || px < best->tex.pixelSize) best = m->second;
+  }
+  if (best == lru_.end()) return nullptr;
+  lru_.splice(lru_.begin(), lru_, best);
+  best->frame = frame_;
+  return &best->tex;
 }
 
 int TextCache::QuantiseSize(float pixels) {
@@ -153,7 +199,15 @@ TextTexture TextCache::Make(const TextRequest& r) {
   TTF_SetFontWrappedAlign(font, WrapAlign(r.align));
   const SDL_Color white{255, 255, 255, 255};
   const bool outlined = r.outline.a > 0;
-  SurfacePtr result(TTF_RenderUTF8_Blended_Wrapped(font, r.text->c_str(), white, static_cast<Uint32>(std::max(0, r.wrapWidth))));
+  // A wrapped text is as wide as its wrap width, however short its line: a text of one line
+  // that fits is made at its own width (the caller aligns it in its box), most of the pixels
+  // (and of the outline's work) fewer.
+  int wrap = std::max(0, r.wrapWidth);
+  if (wrap > 0 && r.text->find_first_of("\r\n") == std::string::npos) {
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, r.text->c_str(), &w, &h) == 0 && w <= wrap) wrap = 0;
+  }
+  SurfacePtr result(TTF_RenderUTF8_Blended_Wrapped(font, r.text->c_str(), white, static_cast<Uint32>(wrap)));
   if (!result) return out;
   bool coloured = false;  // the colours are in the pixels (else white, tinted when drawn)
   if (outlined)
@@ -174,29 +228,23 @@ TextTexture TextCache::Make(const TextRequest& r) {
 
 const TextTexture* TextCache::Get(const TextRequest& r) {
   if (!r.text || r.text->empty() || r.pixelSize <= 0) return nullptr;
-  std::string key = *r.text;
-  key += '\x1f';
-  key += std::to_string(r.pixelSize) + (r.bold ? "b" : "r") + std::to_string(static_cast<int>(r.align)) + "w" +
-         std::to_string(r.wrapWidth);
-  if (r.outline.a > 0) {
-    for (float c : {r.fill.r, r.fill.g, r.fill.b, r.outline.r, r.outline.g, r.outline.b, r.outline.a})
-      key += static_cast<char>(Byte(c));
-  }
+  std::string look = LookKey(r);
+  std::string key = look + '\x1f' + std::to_string(r.pixelSize) + "w" + std::to_string(r.wrapWidth);
   if (auto it = index_.find(key); it != index_.end()) {
     lru_.splice(lru_.begin(), lru_, it->second);
     lru_.front().frame = frame_;
     return lru_.front().tex.texture ? &lru_.front().tex : nullptr;
   }
   TextTexture tex = Make(r);
+  ++made_;
   // A text that cannot be drawn is kept too (without a texture), so it is not retried a frame.
   if (!tex.texture && !fontMissingReported_ && badTextReported_.size() < 64 && badTextReported_.insert(*r.text).second)
     Log::Warning("text '" + r.text->substr(0, 40) + "' cannot be drawn: " + TTF_GetError());
-  while (lru_.size() >= maxEntries_ && lru_.back().frame != frame_) {
-    index_.erase(lru_.back().key);
-    lru_.pop_back();
-  }
-  lru_.push_front({key, std::move(tex), frame_});
+  while (lru_.size() >= maxEntries_ && lru_.back().frame != frame_) Forget(std::prev(lru_.end()));
+  tex.pixelSize = r.pixelSize;
+  lru_.push_front({key, look, r.wrapWidth, std::move(tex), frame_});
   index_[key] = lru_.begin();
+  byLook_.emplace(std::move(look), lru_.begin());
   return lru_.front().tex.texture ? &lru_.front().tex : nullptr;
 }
 

@@ -28,6 +28,7 @@ struct TextRequest {
 struct TextTexture {
   Texture texture;
   int width = 0, height = 0;
+  int pixelSize = 0;  // the size it was made at
   bool tinted = true;  // white: multiply by the text colour when drawing
 };
 
@@ -43,7 +44,13 @@ class TextCache {
 
   // Null when the text cannot be drawn (no font, bad UTF-8: said once in the log).
   const TextTexture* Get(const TextRequest& request);
+  // A texture already made of the same text and look at a size from the request's to `maxRatio`
+  // times it (the smallest such), with its lines broken as the request's would be; null when
+  // there is none. For a text in motion: drawn a little smaller than it was made, it needs no
+  // texture of its own.
+  const TextTexture* FindLarger(const TextRequest& request, float maxRatio);
   size_t size() const { return lru_.size(); }
+  uint64_t made() const { return made_; }  // texts rendered so far (every miss)
   void Clear();
 
   // Pixel sizes are rounded to a few steps, so a scaling text does not make a texture a frame.
@@ -51,7 +58,8 @@ class TextCache {
 
  private:
   struct Entry {
-    std::string key;
+    std::string key, look;  // the whole request; the text and its look without size and wrap
+    int wrapWidth = 0;
     TextTexture tex;
     uint64_t frame = 0;  // last asked for in this frame
   };
@@ -63,6 +71,8 @@ class TextCache {
   size_t maxEntries_;
   std::list<Entry> lru_;  // most recent first
   std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+  std::unordered_multimap<std::string, std::list<Entry>::iterator> byLook_;
+  void Forget(std::list<Entry>::iterator it);
   struct FontEntry {
     FontPtr font;
     uint64_t lastUse;
@@ -70,6 +80,7 @@ class TextCache {
   std::unordered_map<uint64_t, FontEntry> fonts_open_;
   uint64_t clock_ = 0;
   uint64_t frame_ = 0;
+  uint64_t made_ = 0;
   bool software_ = false;
   bool fontMissingReported_ = false;
   std::unordered_set<std::string> badTextReported_;
