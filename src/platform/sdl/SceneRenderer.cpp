@@ -49,7 +49,7 @@ SDL_FPoint SceneRenderer::Project(const Affine& world, float x, float y) const {
   return {p.x, p.y};
 }
 
-void SceneRenderer::Submit(size_t first, size_t last, const std::vector<size_t>* only) {
+void SceneRenderer::Submit(size_t first, size_t last, const std::vector<size_t>* only, Flattening flattening) {
   SDL_Texture* texture = nullptr;
   // A batch hands SDL only the vertices its indices reach: SDL checks every vertex it is given
   // on every call, and a frame's list holds thousands across tens of batches.
@@ -64,14 +64,21 @@ void SceneRenderer::Submit(size_t first, size_t last, const std::vector<size_t>*
     submitIndices_.clear();
     ++calls_;
   };
+  const bool flatten = software_ && flattening_ && flattening != Flattening::None;
   for (size_t k = first; k < last; ++k) {
-    const DrawItem& item = list_.items[only ? (*only)[k] : k];
+    DrawItem& item = list_.items[only ? (*only)[k] : k];
+    Texture once;
+    if (flatten) Flatten(item, flattening == Flattening::Kept ? nullptr : &once);
     if (item.texture != texture) {
       send();
       texture = item.texture;
     }
     submitIndices_.insert(submitIndices_.end(), list_.indices.begin() + item.firstIndex,
                           list_.indices.begin() + item.firstIndex + item.indexCount);
+    if (once) {
+      send();  // before its copy goes
+      texture = nullptr;
+    }
   }
   send();
 }
@@ -137,8 +144,7 @@ void SceneRenderer::Render(Node* root) {
   if (mode == DrawCache::Mode::Compose) {
     if (SDL_Texture* target = cache_.Target(renderer_, w, h, outputFormat_); target && SDL_SetRenderTarget(renderer_, target) == 0) {
       clear();
-      if (software_ && flattening_) FlattenItems(&cache_.staticItems());
-      Submit(0, cache_.staticItems().size(), &cache_.staticItems());
+      Submit(0, cache_.staticItems().size(), &cache_.staticItems(), Flattening::Once);
       SDL_SetRenderTarget(renderer_, output);
     } else {
       cache_.Invalidate();
@@ -147,14 +153,12 @@ void SceneRenderer::Render(Node* root) {
   }
   if (mode == DrawCache::Mode::Direct) {
     clear();
-    if (software_ && flattening_) FlattenItems(nullptr);
-    Submit(0, list_.items.size());
+    Submit(0, list_.items.size(), nullptr, Flattening::Once);
   } else {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderCopy(renderer_, cache_.texture(), nullptr, nullptr);
     SDL_RenderSetClipRect(renderer_, &clip_);
-    if (software_ && flattening_) FlattenItems(&cache_.liveItems());
-    Submit(0, cache_.liveItems().size(), &cache_.liveItems());
+    Submit(0, cache_.liveItems().size(), &cache_.liveItems(), Flattening::Kept);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
   DrawBleeds(w, h);
@@ -408,44 +412,46 @@ bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0,
   return true;
 }
 
-void SceneRenderer::FlattenItems(const std::vector<size_t>* only) {
-  const size_t n = only ? only->size() : list_.items.size();
-  for (size_t i = 0; i < n; ++i) {
-    DrawItem& item = list_.items[only ? (*only)[i] : i];
-    if (item.indexCount != 6) continue;
-    // One upright quad, as Grid lays it: top left, top right, bottom left, bottom right.
-    SDL_Vertex* v = list_.vertices.data() + list_.indices[static_cast<size_t>(item.firstIndex)];
-    const SDL_Color c = v[0].color;
-    auto same = [&](const SDL_Color& o) { return o.r == c.r && o.g == c.g && o.b == c.b && o.a == c.a; };
-    if (v[0].position.y != v[1].position.y || v[2].position.y != v[3].position.y || v[0].position.x != v[2].position.x ||
-        v[1].position.x != v[3].position.x || !(v[1].position.x > v[0].position.x) || !(v[2].position.y > v[0].position.y) ||
-        v[0].tex_coord.y != v[1].tex_coord.y || v[2].tex_coord.y != v[3].tex_coord.y || v[0].tex_coord.x != v[2].tex_coord.x ||
-        v[1].tex_coord.x != v[3].tex_coord.x || !(v[1].tex_coord.x > v[0].tex_coord.x) || !(v[2].tex_coord.y > v[0].tex_coord.y) ||
-        !same(v[1].color) || !same(v[2].color) || !same(v[3].color))
-      continue;
-    int tw = 0, th = 0;
-    if (SDL_QueryTexture(item.texture, nullptr, nullptr, &tw, &th) != 0) continue;
-    // The source pixels and the whole output pixels SDL's own copy of the rectangle takes (it
-    // cuts each towards zero).
-    SDL_Rect src{static_cast<int>(v[0].tex_coord.x * static_cast<float>(tw)), static_cast<int>(v[0].tex_coord.y * static_cast<float>(th)), 0, 0};
-    src.w = static_cast<int>(v[1].tex_coord.x * static_cast<float>(tw) - static_cast<float>(src.x));
-    src.h = static_cast<int>(v[2].tex_coord.y * static_cast<float>(th) - static_cast<float>(src.y));
-    if (src.w <= 0 || src.h <= 0) continue;
-    const int X = static_cast<int>(v[0].position.x), Y = static_cast<int>(v[0].position.y);
-    const int W = static_cast<int>(v[1].position.x - v[0].position.x), H = static_cast<int>(v[2].position.y - v[0].position.y);
-    const bool white = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
-    if ((white && W == src.w && H == src.h) || W <= 0 || H <= 0 || W > kMaxBakedSide || H > kMaxBakedSide) continue;
-    // Cut by the canvas's edge, the scaled blit would start from another source pixel.
-    if (X < clip_.x || Y < clip_.y || X + W > clip_.x + clip_.w || Y + H > clip_.y + clip_.h) continue;
-    const uint32_t tint = uint32_t{c.r} << 24 | uint32_t{c.g} << 16 | uint32_t{c.b} << 8 | c.a;
+void SceneRenderer::Flatten(DrawItem& item, Texture* once) {
+  if (item.indexCount != 6) return;
+  // One upright quad, as Grid lays it: top left, top right, bottom left, bottom right.
+  SDL_Vertex* v = list_.vertices.data() + list_.indices[static_cast<size_t>(item.firstIndex)];
+  const SDL_Color c = v[0].color;
+  auto same = [&](const SDL_Color& o) { return o.r == c.r && o.g == c.g && o.b == c.b && o.a == c.a; };
+  if (v[0].position.y != v[1].position.y || v[2].position.y != v[3].position.y || v[0].position.x != v[2].position.x ||
+      v[1].position.x != v[3].position.x || !(v[1].position.x > v[0].position.x) || !(v[2].position.y > v[0].position.y) ||
+      v[0].tex_coord.y != v[1].tex_coord.y || v[2].tex_coord.y != v[3].tex_coord.y || v[0].tex_coord.x != v[2].tex_coord.x ||
+      v[1].tex_coord.x != v[3].tex_coord.x || !(v[1].tex_coord.x > v[0].tex_coord.x) || !(v[2].tex_coord.y > v[0].tex_coord.y) ||
+      !same(v[1].color) || !same(v[2].color) || !same(v[3].color))
+    return;
+  int tw = 0, th = 0;
+  if (SDL_QueryTexture(item.texture, nullptr, nullptr, &tw, &th) != 0) return;
+  // The source pixels and the whole output pixels SDL's own copy of the rectangle takes (it
+  // cuts each towards zero).
+  SDL_Rect src{static_cast<int>(v[0].tex_coord.x * static_cast<float>(tw)), static_cast<int>(v[0].tex_coord.y * static_cast<float>(th)), 0, 0};
+  src.w = static_cast<int>(v[1].tex_coord.x * static_cast<float>(tw) - static_cast<float>(src.x));
+  src.h = static_cast<int>(v[2].tex_coord.y * static_cast<float>(th) - static_cast<float>(src.y));
+  if (src.w <= 0 || src.h <= 0) return;
+  const int X = static_cast<int>(v[0].position.x), Y = static_cast<int>(v[0].position.y);
+  const int W = static_cast<int>(v[1].position.x - v[0].position.x), H = static_cast<int>(v[2].position.y - v[0].position.y);
+  const bool white = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+  if ((white && W == src.w && H == src.h) || W <= 0 || H <= 0 || static_cast<size_t>(W) * static_cast<size_t>(H) > kMaxFlatPixels)
+    return;
+  // Cut by the canvas's edge, the scaled blit would start from another source pixel.
+  if (X < clip_.x || Y < clip_.y || X + W > clip_.x + clip_.w || Y + H > clip_.y + clip_.h) return;
+  const uint32_t tint = uint32_t{c.r} << 24 | uint32_t{c.g} << 16 | uint32_t{c.b} << 8 | c.a;
+  if (once) {
+    if (!Flatten(*once, item.texture, src, W, H, c)) return;
+    item.texture = once->get();
+  } else {
     Flat& f = flats_[FlatKey{item.textureId, src.x, src.y, src.w, src.h, W, H, tint}];
     f.lastUsed = renders_;
-    if (!f.texture && !Flatten(f.texture, item.texture, src, W, H, c)) continue;
+    if (!f.texture && !Flatten(f.texture, item.texture, src, W, H, c)) return;
     item.texture = f.texture.get();
-    const float xs[2] = {static_cast<float>(X), static_cast<float>(X + W)}, ys[2] = {static_cast<float>(Y), static_cast<float>(Y + H)};
-    for (int j = 0; j < 2; ++j)
-      for (int i = 0; i < 2; ++i) v[j * 2 + i] = {{xs[i], ys[j]}, {255, 255, 255, 255}, {static_cast<float>(i), static_cast<float>(j)}};
   }
+  const float xs[2] = {static_cast<float>(X), static_cast<float>(X + W)}, ys[2] = {static_cast<float>(Y), static_cast<float>(Y + H)};
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i) v[j * 2 + i] = {{xs[i], ys[j]}, {255, 255, 255, 255}, {static_cast<float>(i), static_cast<float>(j)}};
 }
 
 bool SceneRenderer::Flatten(Texture& flat, SDL_Texture* texture, const SDL_Rect& src, int W, int H, SDL_Color colour) {

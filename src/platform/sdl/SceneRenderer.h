@@ -55,6 +55,9 @@ constexpr int kMaxBakedSide = 1024;
 constexpr size_t kMaxBakedPixels = 4u << 20;
 constexpr uint64_t kBakedLifetime = 120;
 constexpr uint64_t kBakeAgainWithin = 60;
+// The largest item drawn from a flattened copy (see FlattenItems): a large picture (a sky, a
+// panel) would hold its size in memory again, and is mostly drawn once into the composed scene.
+constexpr size_t kMaxFlatPixels = 256 * 256;
 
 class SceneRenderer : public Renderer {
  public:
@@ -117,11 +120,13 @@ class SceneRenderer : public Renderer {
   static void Turned(std::vector<Uint32>& pixels, int PW, int PH, Turn turn);
   // A texture of `part` of the pixels (rows `width` long).
   Texture FromPixels(const std::vector<Uint32>& pixels, int width, const SDL_Rect& part);
-  // Software renderer: each item (of `only`, else of the list) that is one upright quad SDL
-  // would copy tinted or scaled is drawn instead from a copy of its pixels made so without
-  // blending (SDL blends a plain unscaled copy several times faster than a tinted or scaled one).
-  // The same in every way a frame is drawn, so a cached frame stays the same as a direct one.
-  void FlattenItems(const std::vector<size_t>* only);
+  // Software renderer: an item that is one upright quad SDL would copy tinted or scaled is
+  // drawn instead from a copy of its pixels made so without blending (SDL blends a plain
+  // unscaled copy several times faster than a tinted or scaled one): the item is pointed at the
+  // copy, kept among flats_ while it is drawn frame after frame, or made into `once` to be
+  // dropped once drawn. Done the same whichever way a frame is drawn, so a cached frame stays
+  // the same as a direct one.
+  void Flatten(DrawItem& item, Texture* once);
   // Makes `flat`: `src` of `texture` scaled to W x H and tinted, without blending.
   bool Flatten(Texture& flat, SDL_Texture* texture, const SDL_Rect& src, int W, int H, SDL_Color colour);
   // A target texture cut down to `part` of itself.
@@ -141,8 +146,12 @@ class SceneRenderer : public Renderer {
             const float* v, SDL_Color colour, Snap snap = Snap::None, bool skipCentre = false);
   SDL_FPoint Project(const Affine& world, float x, float y) const;
   // Sends the items [first, last) of the list to the renderer's current target, in order,
-  // consecutive items of one texture in one call.
-  void Submit(size_t first, size_t last, const std::vector<size_t>* only = nullptr);
+  // consecutive items of one texture in one call. Flattened (see Flatten): not at all (a baked
+  // picture's own parts), with copies kept (what moves over the composed scene, drawn every
+  // frame), or with copies dropped once drawn (the composed scene, drawn once; a frame drawn
+  // item by item): a copy of every tinted text and panel of a screen would hold a megabyte.
+  enum class Flattening { None, Kept, Once };
+  void Submit(size_t first, size_t last, const std::vector<size_t>* only = nullptr, Flattening flattening = Flattening::None);
 
   std::shared_ptr<SdlSystem> system_;
   SDL_Renderer* renderer_;
