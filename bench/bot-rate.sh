@@ -22,6 +22,9 @@ for _ in $(seq "$runs"); do
     save=$(mktemp -d)
     line=$(taskset -c "$core" "$bin" --bot --headless --games 50 --seed 1 --save-dir "$save" | head -1)
     rm -rf "$save"
+    # A program copied out of its build folder takes the assets of the current folder; with none
+    # it plays no game at all, at a rate that means nothing.
+    case $line in "attempts 0 "*) echo "$bin: played no game (no assets found from $(pwd)?)" >&2; exit 1 ;; esac
     rates[$bin]="${rates[$bin]:-} $(grep -o '[0-9.]* attempts/s' <<<"$line" | cut -d' ' -f1)"
     games[$bin]=$(sed 's/| [0-9.]* attempts\/s real //' <<<"$line")
   done

@@ -1,6 +1,7 @@
 #include "app/GameInvariants.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "board/Piece.h"
 #include "core/RemoveGameManager.h"
@@ -18,9 +19,10 @@ void ShownRecords(Node* area, RecordCounts& shown) {
 }
 bool Alive(const NodeRef& r) { return r.get() && !r.get()->IsDestroyPending(); }
 
-// A fingerprint of what the checks below read, cheap enough for every frame: the checks treat
-// lists and areas as sets, so each one folds into a sum of its members' scrambled values (the
-// same in any order, a few instructions a member, no sorting).
+// A fingerprint of what the checks below read from the records and nodes themselves (the
+// pictures, the nodes' serials), cheap enough for every frame: the checks treat lists and areas
+// as sets, so each one folds into a sum of its members' scrambled values (the same in any order,
+// a few instructions a member, no sorting). Lists read for their members alone are kept whole.
 struct Print {
   uint64_t sum = 0, count = 0;
   void Add(uint64_t v) {
@@ -36,13 +38,6 @@ uint64_t Records(const std::vector<PieceItemPtr>& list, uint64_t salt) {
   for (const auto& r : list)
     p.Add(r ? Bits(r.get()) ^ (static_cast<uint64_t>(static_cast<uint32_t>(r->Image_Type)) << 40) ^ (r->CanOnClick ? 1ull << 63 : 0)
             : 0);
-  return p.Value(salt);
-}
-// For lists whose members the checks only count and compare (the pets, the triples' records):
-// the records themselves, unread.
-uint64_t Members(const std::vector<PieceItemPtr>& list, uint64_t salt) {
-  Print p;
-  for (const auto& r : list) p.Add(Bits(r.get()));
   return p.Value(salt);
 }
 uint64_t Nodes(const std::vector<NodeRef>& list, uint64_t salt) {
@@ -61,6 +56,24 @@ uint64_t Area(Node* area, uint64_t salt) {
 }
 }  // namespace
 
+void GameInvariants::KeptShown::Check(Node* area, const std::vector<PieceItemPtr>& list, const char* fault, RecordCounts& shown,
+                                      std::vector<std::string>& bad) {
+  // While the area's children stand as they were (a piece's record is given when it is made) and
+  // the list is byte for byte the one checked, the answer is the one found then.
+  const uint64_t serial = area ? area->serial() : 0, version = area ? area->childrenVersion() : 0;
+  const bool listSame = records.Same(list);
+  if (!(made && serial == serial_ && version == version_ && listSame)) {
+    made = true;
+    serial_ = serial;
+    version_ = version;
+    missing = 0;
+    ShownRecords(area, shown);
+    for (auto& r : list)
+      if (!shown.Count(r.get())) ++missing;
+  }
+  for (size_t i = 0; i < missing; ++i) bad.push_back(fault);
+}
+
 uint64_t GameInvariants::AreaPrint(Node* area, uint64_t salt, KeptArea& kept) {
   // While the area's children stand as they were (none added, gone or marked for destruction),
   // the print made last time holds.
@@ -70,21 +83,43 @@ uint64_t GameInvariants::AreaPrint(Node* area, uint64_t salt, KeptArea& kept) {
   return kept.print;
 }
 
-uint64_t GameInvariants::Fingerprint(RemoveGameManager& gm) {
+bool GameInvariants::KeptBytes::Same(const std::vector<PieceItemPtr>& list) {
+  // The handles' own bytes: the same bytes are the same records in the same places (the records
+  // themselves unread), and a compare of the storage as one block is a fraction of a pass over it.
+  const auto* data = reinterpret_cast<const unsigned char*>(list.data());
+  const size_t size = list.size() * sizeof(PieceItemPtr);
+  if (made && bytes.size() == size && (size == 0 || std::memcmp(bytes.data(), data, size) == 0)) return true;
+  bytes.assign(data, data + size);
+  made = true;
+  return false;
+}
+
+bool GameInvariants::Unchanged(RemoveGameManager& gm) {
   uint64_t h = static_cast<uint64_t>(gm.RemoveGamePetState) | gm.boardGeneration() << 8 | (gm.boardCleared() ? 1ull << 7 : 0);
   uint64_t salt = 1;
+  bool same = true;
   // The checks read the pictures of the board, the stacks and the bar only while the puzzle is
-  // played (the phase is in the print too); the holding row's records always.
+  // played (the phase is in the print too); the holding row's records always. Lists whose
+  // records they only count and compare are kept as they stood, byte for byte.
   const bool pictures = gm.RemoveGamePetState == RemoveGamePetState::Common;
-  for (const auto* list : {&gm.PieceItemList, &gm.HardItemList, &gm.RemoveItemList})
-    h = h * 31 + (pictures ? Records(*list, ++salt) : Members(*list, ++salt));
+  size_t slot = 0;
+  for (const auto* list : {&gm.PieceItemList, &gm.HardItemList, &gm.RemoveItemList}) {
+    if (pictures) {
+      h = h * 31 + Records(*list, ++salt);
+      keptLists_[slot++].made = false;
+    } else {
+      same &= keptLists_[slot++].Same(*list);
+    }
+  }
   h = h * 31 + Records(gm.PropRemoveItemList, ++salt);
-  h = h * 31 + Members(gm.PetItemList, ++salt);
-  h = h * 31 + Members(gm.removedInTriples(), ++salt);
+  same &= keptLists_[slot++].Same(gm.PetItemList);
+  same &= keptLists_[slot++].Same(gm.removedInTriples());
   for (const auto* list : {&gm.RemoveObjList, &gm.PropRemoveObjList, &gm.PetObjList}) h = h * 31 + Nodes(*list, ++salt);
   h = h * 31 + AreaPrint(gm.MainArea.get(), ++salt, mainArea_);
   h = h * 31 + AreaPrint(gm.HardArea.get(), ++salt, hardArea_);
-  return h;
+  same &= haveState_ && h == statePrint_;
+  statePrint_ = h;
+  return same;
 }
 
 std::vector<std::string> GameInvariants::Check() {
@@ -106,10 +141,8 @@ std::vector<std::string> GameInvariants::Check() {
 
   // The rest follows from the lists, the piece views and the deal alone: while none of them
   // changed (most frames: the bot thinks, pieces fly, pets shoot) the answer is the last one.
-  const uint64_t print = Fingerprint(*gm);
-  if (!haveState_ || print != statePrint_) {
+  if (!Unchanged(*gm)) {
     stateBad_ = CheckState(*gm);
-    statePrint_ = print;
     haveState_ = true;
     ++fullChecks_;
   }
@@ -128,12 +161,8 @@ std::vector<std::string> GameInvariants::CheckState(RemoveGameManager& gmRef) {
   if (gm->PetItemList.size() != gm->PetObjList.size()) bad.push_back("pet records and nodes differ in number");
 
   // Every record in a list has a living node.
-  ShownRecords(gm->MainArea.get(), shown_);
-  for (auto& r : gm->PieceItemList)
-    if (!shown_.Count(r.get())) bad.push_back("a board record has no piece node");
-  ShownRecords(gm->HardArea.get(), shown_);
-  for (auto& r : gm->HardItemList)
-    if (!shown_.Count(r.get())) bad.push_back("a stack record has no piece node");
+  mainShown_.Check(gm->MainArea.get(), gm->PieceItemList, "a board record has no piece node", shown_, bad);
+  hardShown_.Check(gm->HardArea.get(), gm->HardItemList, "a stack record has no piece node", shown_, bad);
   for (auto& n : gm->RemoveObjList)
     if (!Alive(n)) bad.push_back("a slot bar record has no living node");
   for (size_t i = 0; i < gm->PropRemoveObjList.size(); ++i)

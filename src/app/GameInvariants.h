@@ -23,7 +23,26 @@ class GameInvariants {
   uint64_t fullChecks() const { return fullChecks_; }
 
  private:
-  uint64_t Fingerprint(RemoveGameManager& gm);
+  // Whether what the checks read is as it was at the last check (and keeps what it is now for
+  // the next frame's question).
+  bool Unchanged(RemoveGameManager& gm);
+  struct KeptBytes {
+    bool made = false;
+    std::vector<unsigned char> bytes;
+    // Whether `list` is as kept; keeps it as it is now.
+    bool Same(const std::vector<PieceItemPtr>& list);
+  };
+  KeptBytes keptLists_[5];
+  // Whether every record of a list has a piece node in its area, kept with what it came from.
+  struct KeptShown {
+    bool made = false;
+    uint64_t serial_ = 0, version_ = 0;
+    KeptBytes records;
+    size_t missing = 0;
+    void Check(Node* area, const std::vector<PieceItemPtr>& list, const char* fault, RecordCounts& shown,
+               std::vector<std::string>& bad);
+  };
+  KeptShown mainShown_, hardShown_;
   struct KeptArea {
     bool made = false;
     uint64_t serial = 0, salt = 0, version = 0, print = 0;

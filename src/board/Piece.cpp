@@ -155,9 +155,7 @@ bool Piece::ScanBuried(const tr::PieceItem& me, const std::vector<PieceItemPtr>&
   return buried;
 }
 
-void Piece::Update(float) {
-  if (hitArea_ && PieceItem) hitArea_->raycastTarget = PieceItem->CanOnClick;
-}
+bool Piece::TakesTaps() const { return !hitArea_ || !PieceItem || PieceItem->CanOnClick; }
 
 void Piece::OnClickButton() {
   if (!PieceItem || !PieceItem->CanOnClick) return;

@@ -38,8 +38,8 @@ class Piece : public Component {
   void Awake() override;
   void Start() override;
   // A tile on its way (to the tray, or lying in it) catches no tap: one meant for the free tile
-  // under its flight goes to that one.
-  void Update(float dt) override;
+  // under its flight goes to that one. (Asked when a tap lands, not kept up every frame.)
+  bool TakesTaps() const override;
   void OnDestroy() override;
 
   void InitPos();

@@ -2,6 +2,7 @@
 // offscreen (software) rendering; headless runs without screenshots need none.
 #pragma once
 #include <filesystem>
+#include <string_view>
 
 #include "platform/Input.h"
 
@@ -20,6 +21,9 @@ class Renderer {
   // tree need not be on the canvas; its root stands for the canvas. For work done ahead
   // (WarmUp.h); a renderer that makes nothing ahead does nothing.
   virtual void Prepare(Node& /*node*/) {}
+  // Makes ready every size the picture may be drawn at (particles, shadows: their sizes vary
+  // from one moment to the next, so no one node stands for them).
+  virtual void PreparePicture(std::string_view /*sprite*/) {}
 };
 
 }  // namespace tr

@@ -1,5 +1,6 @@
 #include "platform/Input.h"
 
+#include "platform/Component.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
 #include "platform/UI.h"
@@ -16,10 +17,16 @@ bool Contains(const Node* n, Vec2 world) {
 
 Node* Raycast(Node* n, Vec2 p);
 
+bool TakesTaps(const Node* n) {
+  for (auto& c : n->components())
+    if (!c->TakesTaps()) return false;
+  return true;
+}
+
 Node* RaycastHere(Node* n, Vec2 p) {
   for (auto it = n->children().rbegin(); it != n->children().rend(); ++it)
     if (Node* hit = Raycast(it->get(), p)) return hit;
-  if (auto* img = n->GetComponent<Image>(); img && img->enabled && img->raycastTarget && Contains(n, p)) return n;
+  if (auto* img = n->GetComponent<Image>(); img && img->enabled && img->raycastTarget && Contains(n, p) && TakesTaps(n)) return n;
   return nullptr;
 }
 

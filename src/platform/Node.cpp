@@ -151,12 +151,18 @@ std::string Node::Path() const {
 
 void Node::Attach(std::unique_ptr<Component> c) {
   c->node_ = this;
-  if (auto* e = Engine::TryCurrent()) e->TrackComponent(c.get());
+  if (!c->framed_) c->started_ = true;  // nothing to start: not waited for, not tracked
+  else if (auto* e = Engine::TryCurrent()) e->TrackComponent(c.get());
   components_.push_back(std::move(c));
 }
 
 Component* Node::AddComponentByName(std::string_view typeName) {
-  auto c = ComponentRegistry::Create(typeName);
+  const ComponentRegistry::Factory* factory = ComponentRegistry::Find(typeName);
+  return factory ? AddComponentMadeBy(*factory) : nullptr;
+}
+
+Component* Node::AddComponentMadeBy(const ComponentRegistry::Factory& factory) {
+  auto c = factory();
   if (!c) return nullptr;
   Component* raw = c.get();
   Attach(std::move(c));
@@ -188,27 +194,22 @@ Affine Node::LocalMatrix() const {
 }
 
 namespace {
-// Whether two layouts are bit for bit the same (what the geometry cache was made from): a few
-// word compares inline, where a call to memcmp cost more than the compare.
+// Whether two layouts are bit for bit the same (what the geometry cache was made from): the
+// layout in 16-byte blocks, xor-ed and or-ed together in vector registers (four blocks, no call,
+// where a call to memcmp cost more than the compare and word by word took twice the work).
 bool SameBits(const RectTransform& a, const RectTransform& b) {
-  static_assert(sizeof(RectTransform) % 4 == 0);
+  using Block = uint64_t __attribute__((vector_size(16)));
   const auto* x = reinterpret_cast<const unsigned char*>(&a);
   const auto* y = reinterpret_cast<const unsigned char*>(&b);
-  uint64_t diff = 0;
-  size_t i = 0;
-  for (; i + 8 <= sizeof(RectTransform); i += 8) {
-    uint64_t u, v;
-    std::memcpy(&u, x + i, 8);
-    std::memcpy(&v, y + i, 8);
-    diff |= u ^ v;
-  }
-  if (i < sizeof(RectTransform)) {
-    uint32_t u, v;
-    std::memcpy(&u, x + i, 4);
-    std::memcpy(&v, y + i, 4);
-    diff |= u ^ v;
-  }
-  return diff == 0;
+  auto block = [&](size_t i) {
+    Block u, v;
+    std::memcpy(&u, x + i, sizeof u);
+    std::memcpy(&v, y + i, sizeof v);
+    return u ^ v;
+  };
+  static_assert(sizeof(RectTransform) == 4 * sizeof(Block));
+  const Block diff = (block(0) | block(16)) | (block(32) | block(48));
+  return (diff[0] | diff[1]) == 0;
 }
 }  // namespace
 
@@ -262,6 +263,8 @@ const Affine& Node::InverseOf(const Geometry& g) const {
 }
 
 Affine Node::WorldMatrix() const { return Geo().world; }
+
+uint64_t Node::GeometryStamp() const { return Geo().stamp; }
 
 Vec2 Node::WorldPosition() const {
   const Affine& w = Geo().world;

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/NodeRef.h"
 #include "platform/RectTransform.h"
@@ -74,11 +75,13 @@ class Node {
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    c->framed_ = HasFrameWork<T>();
     T* raw = c.get();
     Attach(std::move(c));
     return raw;
   }
   Component* AddComponentByName(std::string_view typeName);
+  Component* AddComponentMadeBy(const ComponentRegistry::Factory& factory);
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
@@ -125,6 +128,9 @@ class Node {
   Vec2 WorldToLocal(Vec2 world) const;
   // The inverse of the world matrix, kept with it.
   const Affine& WorldInverse() const;
+  // A number unique to each making of the node's geometry: while it reads the same, Size,
+  // WorldMatrix and WorldInverse give what they gave (a follower can keep what it made of them).
+  uint64_t GeometryStamp() const;
 
   // --- life
   void Destroy();  // takes effect at the end of the frame

@@ -114,7 +114,8 @@ std::unique_ptr<Node> Build(const LayoutNode& plan) {
     Log::Error("layout node '" + node->name + "' lists " + std::to_string(plan.listedComponents) +
                " components; only the first " + std::to_string(kMaxComponents) + " are read");
   for (const auto& part : plan.parts) {
-    Component* c = node->AddComponentByName(part.type);
+    if (!part.factory) part.factory = ComponentRegistry::Find(part.type);
+    Component* c = part.factory ? node->AddComponentMadeBy(*part.factory) : nullptr;
     if (!c) {
       Log::Warning("layout node '" + node->name + "': unknown component type '" + part.type + "'");
       continue;

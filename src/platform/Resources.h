@@ -19,6 +19,7 @@
 
 #include "platform/Art.h"
 #include "platform/Audio.h"
+#include "platform/Component.h"
 #include "platform/NodeRef.h"
 #include "platform/RectTransform.h"
 
@@ -32,6 +33,9 @@ struct LayoutNode {
   struct Part {
     std::string type;
     std::vector<std::pair<std::string, const nlohmann::json*>> properties;
+    // The type's factory, looked up at the first build that finds it (every instance after
+    // that is made without a look-up by name).
+    mutable const ComponentRegistry::Factory* factory = nullptr;
   };
   std::string name;
   bool setsActive = false, active = true;

@@ -122,15 +122,22 @@ void Animation::SetProperty(std::string_view key, const nlohmann::json& v) {
     Key prev;
     for (auto& k : v) {
       if (!k.is_object()) continue;
+      // Each member found once, in place (a const json's operator[] makes a std::string of the
+      // key on every look-up, and an effect's keys are read for every effect made).
+      auto member = [&k](const char* name) -> const nlohmann::json* {
+        auto it = k.find(name);
+        return it == k.end() ? nullptr : &*it;
+      };
       Key key = prev;
       key.hasScale = key.hasRot = key.hasPos = key.hasColor = false;
-      key.t = std::max(prev.t, Num(k.value("t", nlohmann::json()), prev.t));
-      if (k.contains("scale")) key.scale = Num(k["scale"], prev.scale), key.hasScale = true;
-      if (k.contains("rot")) key.rot = Num(k["rot"], prev.rot), key.hasRot = true;
-      if (k.contains("pos") && k["pos"].is_array() && k["pos"].size() == 2)
-        key.pos = {Num(k["pos"][0], 0), Num(k["pos"][1], 0)}, key.hasPos = true;
-      if (k.contains("color")) key.color = ParseColor(k["color"]), key.hasColor = true;
-      if (k.contains("alpha")) key.color.a = Num(k["alpha"], prev.color.a), key.hasColor = true;
+      const auto* t = member("t");
+      key.t = std::max(prev.t, t ? Num(*t, prev.t) : prev.t);
+      if (const auto* scale = member("scale")) key.scale = Num(*scale, prev.scale), key.hasScale = true;
+      if (const auto* rot = member("rot")) key.rot = Num(*rot, prev.rot), key.hasRot = true;
+      if (const auto* pos = member("pos"); pos && pos->is_array() && pos->size() == 2)
+        key.pos = {Num((*pos)[0], 0), Num((*pos)[1], 0)}, key.hasPos = true;
+      if (const auto* color = member("color")) key.color = ParseColor(*color), key.hasColor = true;
+      if (const auto* alpha = member("alpha")) key.color.a = Num(*alpha, prev.color.a), key.hasColor = true;
       anyScale_ |= key.hasScale;
       anyRot_ |= key.hasRot;
       anyPos_ |= key.hasPos;

@@ -109,28 +109,48 @@ void HitFeedback::LevelUpGlow() {
   // golden copy of the picture over it shines as much as the picture is dark, so the flash reads
   // as a power-up rather than a black shape.
   if (!RemoveGameManager::Exists()) return;
+  keptGlows_.clear();  // kept between frames, so that a frame allocates nothing
+  size_t next = 0;     // the pets keep their order from frame to frame: look there first
   for (auto& ref : RemoveGameManager::Instance()->PetObjList) {
     Node* pet = ref.get();
     auto* unit = pet ? pet->GetComponent<RemoveGamePet>() : nullptr;
     Image* picture = unit ? unit->Pet_Image : nullptr;
     if (!picture) continue;
     const float dark = 1 - std::clamp((picture->color.r + picture->color.g + picture->color.b) / 3, 0.f, 1.f);
-    Node* glow = picture->node()->Find("LevelUpGlow");
-    if (!glow && dark < 0.02f) continue;
-    if (!glow) {
-      glow = picture->node()->CreateChild("LevelUpGlow");
-      glow->rect.anchorMin = {0, 0};
-      glow->rect.anchorMax = {1, 1};
-      glow->rect.sizeDelta = {0, 0};
-      auto* image = glow->AddComponent<Image>();
+    const uint64_t serial = picture->node()->serial();
+    Glow glow;
+    if (next < glows_.size() && glows_[next].picture == serial) {
+      glow = glows_[next++];
+    } else {
+      for (size_t k = 0; k < glows_.size(); ++k)
+        if (glows_[k].picture == serial) {
+          glow = glows_[k];
+          next = k + 1;
+          break;
+        }
+    }
+    Node* glowNode = glow.node.get();
+    if (!glowNode && dark < 0.02f) continue;
+    if (!glowNode)  // one made before this component knew of it
+      if (Node* made = picture->node()->Find("LevelUpGlow")) glowNode = made, glow = {serial, NodeRef(made), made->GetComponent<Image>()};
+    if (!glowNode) {
+      glowNode = picture->node()->CreateChild("LevelUpGlow");
+      glowNode->rect.anchorMin = {0, 0};
+      glowNode->rect.anchorMax = {1, 1};
+      glowNode->rect.sizeDelta = {0, 0};
+      auto* image = glowNode->AddComponent<Image>();
       image->raycastTarget = false;
       image->preserveAspect = picture->preserveAspect;
+      glow = {serial, NodeRef(glowNode), image};
     }
-    auto* image = glow->GetComponent<Image>();
+    Image* image = glow.image;
+    if (!image) continue;
     image->sprite = picture->sprite;
     image->color = Color{1, 0.86f, 0.36f, dark * picture->color.a};
     image->enabled = dark >= 0.02f;
+    keptGlows_.push_back(std::move(glow));
   }
+  glows_.swap(keptGlows_);
 }
 
 void HitFeedback::Refresh() {

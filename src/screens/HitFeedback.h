@@ -11,6 +11,8 @@
 
 namespace tr {
 
+class Image;
+
 class HitFeedback : public Component {
  public:
   void Start() override;
@@ -32,6 +34,15 @@ class HitFeedback : public Component {
   void LevelUpGlow();
 
   std::vector<Seen> seen_;
+  // The glow made over a pet's picture (a child of the picture, made here only), by the
+  // picture's serial: found where it stood in the pet list the frame before, without a search
+  // of the picture's children by name every frame.
+  struct Glow {
+    uint64_t picture = 0;
+    NodeRef node;
+    Image* image = nullptr;  // the glow node's own
+  };
+  std::vector<Glow> glows_, keptGlows_;
   // The latest number of each unit: hits that follow it closely add up in it instead of
   // printing one number over another.
   struct Latest {

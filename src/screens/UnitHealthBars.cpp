@@ -40,7 +40,8 @@ void UnitHealthBars::Update(float) {
     if (!bars_.empty()) bars_.Clear();
     return;
   }
-  const BattleLayer layer(node(), gm->BattleArea.get());
+  layer_.Follow(node(), gm->BattleArea.get());
+  const BattleLayer& layer = layer_;
   bars_.Sync(
       gm->PetObjList, [](const RemoveGamePet& unit) { return unit.Lv > 0; },
       [this](Node*, Bar& bar) {

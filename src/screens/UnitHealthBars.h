@@ -10,6 +10,7 @@
 #include "platform/Component.h"
 #include "platform/NodeRef.h"
 #include "platform/Resources.h"
+#include "screens/BattleLayer.h"
 #include "screens/PetMarks.h"
 
 namespace tr {
@@ -39,6 +40,7 @@ class UnitHealthBars : public Component {
     int pile;
   };
   PetMarks<Bar> bars_;
+  BattleLayer layer_;  // kept: made again only when the layer or the battle area moved
   struct Pile {
     int count = 0;
     int rows = 0;

@@ -20,7 +20,8 @@ constexpr float kAlpha = 0.42f;
 void UnitShadows::Update(float) {
   if (!RemoveGameManager::Exists()) return;
   auto* gm = RemoveGameManager::Instance();
-  const BattleLayer layer(node(), gm->BattleArea.get());
+  layer_.Follow(node(), gm->BattleArea.get());
+  const BattleLayer& layer = layer_;
   shadows_.Sync(
       gm->PetObjList, [](const RemoveGamePet&) { return true; },
       [this](Node*, Shadow& shadow) {

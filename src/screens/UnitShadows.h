@@ -6,6 +6,7 @@
 
 #include "platform/Component.h"
 #include "platform/NodeRef.h"
+#include "screens/BattleLayer.h"
 #include "screens/PetMarks.h"
 
 namespace tr {
@@ -22,6 +23,7 @@ class UnitShadows : public Component {
     NodeRef node;
   };
   PetMarks<Shadow> shadows_;
+  BattleLayer layer_;  // kept: made again only when the layer or the battle area moved
 };
 
 }  // namespace tr

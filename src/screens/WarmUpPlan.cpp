@@ -317,6 +317,11 @@ void PlanWarmUp(WarmUp& warmUp, Renderer& renderer) {
         p->Variant(princess, Sprite("resources://Game/Princess_Cry/" + std::to_string(k)), princess->rect.localScale.x);
     });
 
+  // Pictures drawn at sizes that vary from one moment to the next: a triple's burst of
+  // particles (shrinking as they fade), the sparkles of a landing, the units' shadows.
+  for (const char* picture : {"Ui/Circle", "Ui/Star", "Ui/Diamond", "Effect/Sparkle", "Ui/Shadow"})
+    warmUp.Add([&renderer, picture] { renderer.PreparePicture(picture); });
+
   // The dialogs a player may open at any time.
   for (const char* dialog : {"getproppanel", "rewardedvideopanel", "removegamesettingpanel"}) p->Screen(dialog);
 }

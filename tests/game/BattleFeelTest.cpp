@@ -87,6 +87,16 @@ TEST_F(BattleFeelTest, ArenaGrowsForTheBattleMovingOnlyTheAreasAndComesBackForTh
   auto petAfter = State()["pets"][0];
   EXPECT_EQ(petAfter["x"], petBefore["x"]);
   EXPECT_EQ(petAfter["y"], petBefore["y"]);
+  // Once it shows, its shadow is where the arena puts it: under the pet where the pet stands now.
+  Run("wait 1.5");
+  Node* shadowLayer = Screen()->FindDeep("UnitShadows");
+  ASSERT_TRUE(shadowLayer);
+  ASSERT_EQ(shadowLayer->ChildCount(), 1u);
+  Node* pet = gm()->PetObjList.at(0).get();
+  Node* shadow = shadowLayer->GetChild(0);
+  EXPECT_NEAR(shadow->WorldPosition().x, pet->WorldPosition().x, 0.5f);
+  EXPECT_LT(shadow->WorldPosition().y, pet->WorldPosition().y);
+  EXPECT_GT(shadow->WorldPosition().y, pet->WorldPosition().y - 100 * area->rect.localScale.y);
   EXPECT_FALSE(gm()->MainArea.get()->culled()) << "the debug key's board can still be played: it stays in sight";
 
   Run("tap RemoveGamePanel/Setting_Button\ntap RemoveGameSettingPanel/ReStart_Button\nwait 0.4");

@@ -1,6 +1,7 @@
 // What desktop players expect: pause, Escape and back, the first-run hint, the same-frame tap.
 #include "GameFixture.h"
 #include "board/Piece.h"
+#include "platform/Input.h"
 #include "platform/Node.h"
 #include "platform/Panel.h"
 #include "screens/DesktopControls.h"
@@ -89,6 +90,12 @@ TEST_F(DesktopTest, TappedTileMovesInTheSameFrame) {
   Run("tap-at " + std::to_string(before.x) + " " + std::to_string(before.y));
   EXPECT_EQ(node->parent(), gm()->RemoveArea.get());
   EXPECT_NE(node->WorldPosition(), before) << "the flight starts in the frame of the tap";
+  // On its way and in the tray it takes no tap; the one under it gets it.
+  for (const char* moment : {"frames 3", "wait 1"}) {
+    Run(moment);
+    const Vec2 at = node->WorldPosition();
+    EXPECT_NE(RaycastTop(engine().root(), at), node) << moment;
+  }
 }
 
 class FirstRunTest : public GameTest {

@@ -41,6 +41,27 @@ TEST_F(InvariantsTest, FaultsAreSeenTheFrameTheyAppearAndClearedWhenUndone) {
   }
 }
 
+// In the battle the pets' records are only counted and compared: one put in another's place (no
+// size changes) is seen all the same, and so is its return.
+TEST_F(InvariantsTest, ARecordReplacedInPlaceIsSeenInTheBattle) {
+  StartGame();
+  OnePetBattle();
+  ASSERT_EQ(gm()->RemoveGamePetState, RemoveGamePetState::Battle);
+  ASSERT_EQ(gm()->PetItemList.size(), 1u);
+  GameInvariants checks;
+  ASSERT_TRUE(checks.Check().empty());
+  const uint64_t full = checks.fullChecks();
+  EXPECT_TRUE(checks.Check().empty());
+  EXPECT_EQ(checks.fullChecks(), full);
+  const PieceItemPtr pet = gm()->PetItemList.front();
+  gm()->PetItemList.front() = std::make_shared<PieceItem>(*pet);
+  checks.Check();
+  EXPECT_EQ(checks.fullChecks(), full + 1);
+  gm()->PetItemList.front() = pet;
+  EXPECT_TRUE(checks.Check().empty());
+  EXPECT_EQ(checks.fullChecks(), full + 2);
+}
+
 // The checks' table of records: each check sees only what it added, however many came before.
 TEST(RecordCountsTest, EachClearForgetsEveryEarlierRecord) {
   std::vector<PieceItem> records(300);

@@ -88,6 +88,17 @@ TEST_F(WarmUpPlanTest, PreparesTheMomentsAheadAndChangesNothingOfTheGame) {
   }
   EXPECT_EQ(sdl::SceneOf(warm.get())->texts().made(), texts) << "texts the combo label made at its moment";
 
+  // A burst's particles, whatever size they are as they shrink away: nothing to paint.
+  const int levels = sdl::SceneOf(warm.get())->atlas().stats().levels;
+  for (float size : {4.f, 9.f, 17.f, 31.f}) {
+    Node* particle = effects->CreateChild("Particle");
+    particle->rect.sizeDelta = {size, size};
+    particle->AddComponent<Image>()->sprite = "Ui/Star";
+    warm->Render(engine().root());
+    particle->Destroy();
+  }
+  EXPECT_EQ(sdl::SceneOf(warm.get())->atlas().stats().levels, levels) << "sizes of a picture a particle painted at its moment";
+
   // A lost battle's result screen.
   OnePetBattle();
   for (int i = 0; i < 60 && !engine().panels().Find("RemoveGameOverPanel"); ++i) Run("wait 1");

@@ -3,6 +3,7 @@
 
 #include "PlatformTestSupport.h"
 #include "platform/Node.h"
+#include "platform/UI.h"
 
 namespace tr::test {
 namespace {
@@ -187,6 +188,36 @@ TEST_F(SceneTest, StartRunsOnceBeforeTheFirstUpdateAndWaitsForActivity) {
   sleeper->SetActive(true);
   Step();
   EXPECT_EQ(journal_, (std::vector<std::string>{"Start:Sleeper", "Update:A", "Update:Sleeper"}));
+}
+
+// Frame work inherited from a base between the class and Component still counts; a class with
+// none (a plain picture) is left off the update list but keeps the rest of its life.
+class StartsInBase : public Recorder {
+ public:
+  using Recorder::Recorder;
+};
+class OnlyDestroys : public Component {
+ public:
+  std::vector<std::string>* journal = nullptr;
+  void OnDestroy() override { journal->push_back("OnDestroy:" + node()->name); }
+};
+static_assert(HasFrameWork<Recorder>() && HasFrameWork<StartsInBase>());
+static_assert(!HasFrameWork<OnlyDestroys>() && !HasFrameWork<Image>() && !HasFrameWork<Button>());
+
+TEST_F(SceneTest, OnlyComponentsWithFrameWorkAreStartedAndUpdated) {
+  root()->CreateChild("Inherited")->AddComponent<StartsInBase>(&journal_);
+  Node* plain = root()->CreateChild("Plain");
+  plain->AddComponent<OnlyDestroys>()->journal = &journal_;
+  plain->AddComponent<Image>();
+  Node* disabledTile = root()->CreateChild("Tile");
+  disabledTile->AddComponent<Button>()->enabled = false;
+  Step(2);
+  EXPECT_EQ(journal_, (std::vector<std::string>{"Start:Inherited", "Update:Inherited", "Update:Inherited"}));
+  journal_.clear();
+  plain->Destroy();
+  disabledTile->Destroy();
+  Step();
+  EXPECT_EQ(journal_, (std::vector<std::string>{"Update:Inherited", "OnDestroy:Plain"}));
 }
 
 // Makes a recorded node during its first Update.

@@ -163,6 +163,7 @@ bool Atlas::Place(AtlasLevel& lv, const Picture& pic, const Pixmap& pixels) {
 
 void Atlas::PaintLevel(Slot& slot, size_t level) {
   const PaintedLevel painted = painter_->Paint(slot.entry, level);
+  ++stats_.levels;
   if (!slot.counted) {
     slot.counted = true;
     if (painted.glyph) ++stats_.glyphs;

@@ -61,6 +61,7 @@ struct AtlasStats {
   int glyphs = 0;     // glyph entries drawn from the emoji font
   int fallbacks = 0;  // glyph entries drawn as numbered tiles
   int shapes = 0;
+  int levels = 0;     // sizes painted, of all of them
   int pages = 0;      // textures, blended and opaque
   size_t pixels = 0;  // texture pixels held
 };

@@ -21,6 +21,7 @@ class OffscreenRenderer : public Renderer {
   void Render(Node* root) override { scene_->Render(root); }
   bool SavePng(const std::filesystem::path& file) override { return scene_->SavePng(file); }
   void Prepare(Node& node) override { scene_->Prepare(node); }
+  void PreparePicture(std::string_view sprite) override { scene_->PreparePicture(sprite); }
   SceneRenderer* scene() { return scene_.get(); }
 
  private:

@@ -216,6 +216,12 @@ void SceneRenderer::DrawBleeds(int width, int height) {
   flush();
 }
 
+void SceneRenderer::PreparePicture(std::string_view sprite) {
+  if (!atlas_.ok() || sprite.empty()) return;
+  const Picture& picture = atlas_.Find(sprite);
+  for (int level = 0; level < picture.levelCount; ++level) atlas_.Level(picture, picture.levels[static_cast<size_t>(level)].pixelsPerUnit);
+}
+
 void SceneRenderer::Prepare(Node& node) {
   if (!atlas_.ok()) return;
   int w = 0, h = 0;

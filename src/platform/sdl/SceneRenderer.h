@@ -75,6 +75,7 @@ class SceneRenderer : public Renderer {
   // Paints the node's picture at the level, and makes its text at the size, that drawing it on
   // this output would (baked software copies are left to the frames that draw it).
   void Prepare(Node& node) override;
+  void PreparePicture(std::string_view sprite) override;
 
   // Off: every frame is drawn item by item (the reference the cache must match pixel for pixel).
   void SetCaching(bool on) { caching_ = on; }
