@@ -13,6 +13,7 @@
 #include "platform/UI.h"
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/Offscreen.h"
+#include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlHandles.h"
 #include "platform/sdl/TextCache.h"
 
@@ -113,6 +114,11 @@ TEST_F(RenderTest, SceneShowsColourEmojiMirrorsRotationsTintsAndText) {
   Add(scene_, "Dragon", {-200, 330}, {128, 128}, "Game/Boss/Boss2");
   Node* mirrored = Add(scene_, "DragonMirrored", {0, 330}, {128, 128}, "Game/Boss/Boss2");
   mirrored->rect.localEulerAngles = {0, 180, 0};
+  // Turned a quarter, and turned a quarter and mirrored (a shot flying right).
+  Node* turned = Add(scene_, "DragonTurned", {-200, 200}, {128, 128}, "Game/Boss/Boss2");
+  turned->rect.localEulerAngles = {0, 0, 90};
+  Node* turnedMirrored = Add(scene_, "DragonTurnedMirrored", {0, 200}, {128, 128}, "Game/Boss/Boss2");
+  turnedMirrored->rect.localEulerAngles = {0, 180, 90};
   Node* bar = Add(scene_, "Bar", {230, 330}, {240, 24}, "Ui/White", {0.9f, 0.3f, 0.3f, 1});
   bar->rect.localEulerAngles = {0, 0, 90};
   Add(scene_, "Boss", {-200, 520}, {150, 150}, "Game/Boss/Boss1");
@@ -151,6 +157,37 @@ TEST_F(RenderTest, SceneShowsColourEmojiMirrorsRotationsTintsAndText) {
   plainDiff /= 128 * 128 * 3;
   EXPECT_LT(mirrorDiff, 6.0);
   EXPECT_GT(plainDiff, 3 * mirrorDiff + 5);
+
+  // Turned a quarter about z, the dragon's top row is its right column (read upwards); mirrored
+  // too, its top row is its left column. Each drawn again, from its baked copy, it stays so.
+  struct Case {
+    const char* name;
+    int left;
+    int (*u)(int x, int y);  // the column of the upright dragon that shows at (x, y)
+    int (*v)(int x, int y);  // and its row
+  };
+  const Case turns[] = {
+      {"quarter", Px(-264), [](int, int y) { return 127 - y; }, [](int x, int) { return x; }},
+      {"quarter mirrored", Px(-64), [](int, int y) { return 127 - y; }, [](int x, int) { return 127 - x; }},
+  };
+  for (int frame = 0; frame < 3; ++frame) {
+    const Pixmap now = frame == 0 ? shot : Shoot();
+    for (const Case& c : turns) {
+      SCOPED_TRACE(std::string(c.name) + ", frame " + std::to_string(frame));
+      const Pixmap t = now.Crop(c.left, Py(264), 128, 128), up = now.Crop(Px(-264), Py(394), 128, 128);
+      double turnDiff = 0, plainDiff = 0;
+      for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+          const Rgba p = t.at(x, y), m = up.at(c.u(x, y), c.v(x, y)), q = up.at(x, y);
+          turnDiff += std::abs(p.r - m.r) + std::abs(p.g - m.g) + std::abs(p.b - m.b);
+          plainDiff += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+        }
+      turnDiff /= 128 * 128 * 3;
+      plainDiff /= 128 * 128 * 3;
+      EXPECT_LT(turnDiff, 6.0);
+      EXPECT_GT(plainDiff, 3 * turnDiff + 5);
+    }
+  }
 
   // Turned a quarter about z, the 240 x 24 bar stands upright.
   EXPECT_TRUE(SameColour(At(shot, 230, 330 + 100), {230, 77, 77, 255}));
@@ -211,6 +248,50 @@ TEST_F(RenderTest, LaterFramesLookLikeTheFirst) {
   for (int y = 0; y < first.height(); ++y)
     for (int x = 0; x < first.width(); ++x) total += std::abs(first.at(x, y).r - third.at(x, y).r);
   EXPECT_LT(total / (first.width() * first.height()), 0.05);
+}
+
+// Over the composed still scene, what moves tinted, fading or scaled is drawn from a copy of it
+// made so without blending: it must look as drawing it directly does.
+TEST_F(RenderTest, TintedFadingAndScaledThingsOverTheComposedSceneLookAsDrawnDirectly) {
+  for (int i = 0; i < 6; ++i) Add(scene_, "Tile", {-250.f + 100 * i, -300}, {77, 77.5f}, "Ui/Tile");
+  Node* pet = Add(scene_, "Pet", {-200, 100}, {90, 90}, "Game/RemoveGame/3", {1, 0.6f, 0.6f, 1});
+  Node* label = scene_->CreateChild("Label");
+  label->rect.sizeDelta = {300, 60};
+  auto* text = label->AddComponent<Text>();
+  text->text = "-25";
+  text->fontSize = 44;
+  text->color = {1, 0.85f, 0.2f, 0.6f};
+  Node* grown = scene_->CreateChild("Grown");
+  grown->rect.sizeDelta = {300, 60};
+  grown->rect.localScale = {1.37f, 1.37f, 1};
+  auto* big = grown->AddComponent<Text>();
+  big->text = "Combo";
+  big->fontSize = 40;
+  big->color = {1, 1, 1, 1};
+  const uint64_t hitsBefore = SceneOf(renderer_)->cacheStats().hits;
+  for (int frame = 0; frame < 16; ++frame) {
+    pet->rect.anchoredPosition = {-200.f + 3 * static_cast<float>(frame), 100};
+    label->rect.anchoredPosition = {100, 250.f + 2 * static_cast<float>(frame)};
+    grown->rect.anchoredPosition = {0, -100.f - 2 * static_cast<float>(frame)};
+    text->color.a = 0.9f - 0.03f * static_cast<float>(frame);
+    Shoot();
+  }
+  ASSERT_GT(SceneOf(renderer_)->cacheStats().hits, hitsBefore) << "the moving things were not drawn over a composed scene";
+  const Pixmap cached = Shoot();
+  SceneOf(renderer_)->SetCaching(false);
+  SceneOf(renderer_)->SetFlattening(false);
+  const Pixmap direct = Shoot();
+  SceneOf(renderer_)->SetFlattening(true);
+  SceneOf(renderer_)->SetCaching(true);
+  int off = 0, worst = 0;
+  for (int y = 0; y < cached.height(); ++y)
+    for (int x = 0; x < cached.width(); ++x) {
+      const Rgba a = cached.at(x, y), b = direct.at(x, y);
+      const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      worst = std::max(worst, d);
+      off += d > 3;
+    }
+  EXPECT_LT(off, 50) << "pixels off by more than rounding (worst " << worst << ")";
 }
 
 TEST_F(RenderTest, InactiveNodesAndDisabledImagesAreNotDrawn) {

@@ -49,7 +49,7 @@ SDL_FPoint SceneRenderer::Project(const Affine& world, float x, float y) const {
   return {p.x, p.y};
 }
 
-void SceneRenderer::Submit(size_t first, size_t last, const std::vector<size_t>* only) {
+void SceneRenderer::Submit(size_t first, size_t last, const std::vector<size_t>* only, Flattening flattening) {
   SDL_Texture* texture = nullptr;
   // A batch hands SDL only the vertices its indices reach: SDL checks every vertex it is given
   // on every call, and a frame's list holds thousands across tens of batches.
@@ -64,14 +64,21 @@ void SceneRenderer::Submit(size_t first, size_t last, const std::vector<size_t>*
     submitIndices_.clear();
     ++calls_;
   };
+  const bool flatten = software_ && flattening_ && flattening != Flattening::None;
   for (size_t k = first; k < last; ++k) {
-    const DrawItem& item = list_.items[only ? (*only)[k] : k];
+    DrawItem& item = list_.items[only ? (*only)[k] : k];
+    Texture once;
+    if (flatten) Flatten(item, flattening == Flattening::Kept ? nullptr : &once);
     if (item.texture != texture) {
       send();
       texture = item.texture;
     }
     submitIndices_.insert(submitIndices_.end(), list_.indices.begin() + item.firstIndex,
                           list_.indices.begin() + item.firstIndex + item.indexCount);
+    if (once) {
+      send();  // before its copy goes
+      texture = nullptr;
+    }
   }
   send();
 }
@@ -115,6 +122,10 @@ void SceneRenderer::Render(Node* root) {
   quads_ = calls_ = 0;
   ++renders_;
   texts_.BeginFrame();
+  scratch_.clear();
+  // Flattened copies live while they are drawn frame after frame (one still copy keeps its
+  // texture, so the render cache can hold it).
+  for (auto it = flats_.begin(); it != flats_.end();) it = it->second.lastUsed + 1 < renders_ ? flats_.erase(it) : std::next(it);
   // Nothing spills into the bars (panels slide in from off the canvas).
   clip_ = {static_cast<int>(std::floor(box_.left)), static_cast<int>(std::floor(box_.top)),
            static_cast<int>(std::ceil(box_.width)), static_cast<int>(std::ceil(box_.height))};
@@ -133,7 +144,7 @@ void SceneRenderer::Render(Node* root) {
   if (mode == DrawCache::Mode::Compose) {
     if (SDL_Texture* target = cache_.Target(renderer_, w, h, outputFormat_); target && SDL_SetRenderTarget(renderer_, target) == 0) {
       clear();
-      Submit(0, cache_.staticItems().size(), &cache_.staticItems());
+      Submit(0, cache_.staticItems().size(), &cache_.staticItems(), Flattening::Once);
       SDL_SetRenderTarget(renderer_, output);
     } else {
       cache_.Invalidate();
@@ -142,12 +153,12 @@ void SceneRenderer::Render(Node* root) {
   }
   if (mode == DrawCache::Mode::Direct) {
     clear();
-    Submit(0, list_.items.size());
+    Submit(0, list_.items.size(), nullptr, Flattening::Once);
   } else {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderCopy(renderer_, cache_.texture(), nullptr, nullptr);
     SDL_RenderSetClipRect(renderer_, &clip_);
-    Submit(0, cache_.liveItems().size(), &cache_.liveItems());
+    Submit(0, cache_.liveItems().size(), &cache_.liveItems(), Flattening::Kept);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
   DrawBleeds(w, h);
@@ -333,18 +344,24 @@ void SceneRenderer::DrawPicture(const Picture& pic, const Affine& world, float x
 
 bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0, float y0, float w, float h,
                               SDL_Color colour) {
-  // Only unturned pictures, mirrored or not: the baked copy is blitted as a plain rectangle.
-  const bool mirrored = world.m[0][0] < 0;
-  if (std::fabs(world.m[0][1]) >= 1e-5f || std::fabs(world.m[1][0]) >= 1e-5f || world.m[0][0] == 0 || world.m[1][1] <= 0)
-    return false;
+  // Unturned pictures, mirrored or not, and pictures turned by a quarter (a shot flying right):
+  // the baked copy is blitted as a plain rectangle.
+  const bool unturned = std::fabs(world.m[0][1]) < 1e-5f && std::fabs(world.m[1][0]) < 1e-5f && world.m[0][0] != 0 && world.m[1][1] > 0;
+  const bool quarter = std::fabs(world.m[0][0]) < 1e-5f && std::fabs(world.m[1][1]) < 1e-5f && world.m[0][1] != 0 && world.m[1][0] != 0;
+  if (!unturned && !quarter) return false;
+  const bool mirrored = unturned && world.m[0][0] < 0;
+  // Turned, the picture's x axis runs up the screen when it points up the canvas, and its rows
+  // (downwards in the picture) run to the left when its y axis points right.
+  const Turn turn = !quarter ? Turn::None : Turn{static_cast<uint8_t>(1 + (world.m[1][0] > 0) + 2 * (world.m[0][1] > 0))};
   const SDL_FPoint p0 = Project(world, x0, y0 + h), p1 = Project(world, x0 + w, y0);
   // The same whole pixels as the direct draw (see DrawPicture), so both look the same.
   const float left = std::min(p0.x, p1.x), right = std::max(p0.x, p1.x);
-  const int X = static_cast<int>(std::round(left)), Y = static_cast<int>(std::round(p0.y));
-  const int W = static_cast<int>(std::round(right)) - X, H = static_cast<int>(std::round(p1.y)) - Y;
+  const float top = std::min(p0.y, p1.y), bottom = std::max(p0.y, p1.y);
+  const int X = static_cast<int>(std::round(left)), Y = static_cast<int>(std::round(top));
+  const int W = static_cast<int>(std::round(right)) - X, H = static_cast<int>(std::round(bottom)) - Y;
   if (W <= 0 || H <= 0 || W > kMaxBakedSide || H > kMaxBakedSide) return false;
   const bool white = colour.r == 255 && colour.g == 255 && colour.b == 255 && colour.a == 255;
-  if (!pic.nineSlice && white && !mirrored) {
+  if (!pic.nineSlice && white && !mirrored && turn == Turn::None) {
     // A picture whose level is already this size, or that is opaque, copies fast as it is.
     const AtlasLevel& lv = atlas_.Level(pic, std::max(static_cast<float>(W) / pic.width, static_cast<float>(H) / pic.height));
     if ((lv.w == static_cast<float>(W) && lv.h == static_cast<float>(H)) || lv.core.w > 0) return false;
@@ -354,15 +371,16 @@ bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0,
   const uint32_t tint = uint32_t{colour.r} << 24 | uint32_t{colour.g} << 16 | uint32_t{colour.b} << 8 | colour.a;
   // Something drawn so before, lately, is likely to come back to it (a bobbing pet goes through
   // the same few sizes, a hit flash holds its colour): what was seen once is drawn directly.
-  const Vec2 density{box_.scale * std::fabs(world.m[0][0]), box_.scale * world.m[1][1]};
+  const Vec2 density = turn == Turn::None ? Vec2{box_.scale * std::fabs(world.m[0][0]), box_.scale * world.m[1][1]}
+                                          : Vec2{box_.scale * std::fabs(world.m[1][0]), box_.scale * std::fabs(world.m[0][1])};
   auto copy = [&](uint32_t keyTint, SDL_Color bakeColour) -> Baked* {
-    auto [it, fresh] = baked_.try_emplace(BakeKey{&pic, W, H, keyTint, mirrored});
+    auto [it, fresh] = baked_.try_emplace(BakeKey{&pic, W, H, keyTint, mirrored, turn});
     Baked& b = it->second;
     const bool seenBefore = !fresh && b.lastUsed + kBakeAgainWithin >= renders_;
     b.lastUsed = renders_;
     if (!b.texture) {
       if (!seenBefore || bakedPixels_ + static_cast<size_t>(W) * static_cast<size_t>(H) > kMaxBakedPixels) return nullptr;
-      b.texture = Bake(pic, w, h, W, H, density, bakeColour, mirrored, b.part);
+      b.texture = Bake(pic, w, h, W, H, density, bakeColour, mirrored, turn, b.part);
       if (!b.texture) return nullptr;
       b.pixels = static_cast<size_t>(b.part.w) * static_cast<size_t>(b.part.h);
       bakedPixels_ += b.pixels;
@@ -375,6 +393,14 @@ bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0,
     // A tint that keeps changing (a flash fading out): the plain copy, tinted as it is blitted.
     baked = copy(0xffffffffu, drawn);
     drawn = colour;
+  }
+  if (!baked && (mirrored || turn != Turn::None)) {
+    // Drawn directly, a mirrored or turned picture goes through SDL's rotation pass, which costs
+    // more than laying a copy of it: one is laid for this frame alone.
+    Baked& b = scratch_.emplace_back();
+    b.texture = Bake(pic, w, h, W, H, density, colour, mirrored, turn, b.part);
+    drawn = {255, 255, 255, 255};
+    if (b.texture) baked = &b;
   }
   if (!baked) return false;
   Baked& b = *baked;
@@ -392,10 +418,86 @@ bool SceneRenderer::DrawBaked(const Picture& pic, const Affine& world, float x0,
   return true;
 }
 
+void SceneRenderer::Flatten(DrawItem& item, Texture* once) {
+  if (item.indexCount != 6) return;
+  // One upright quad, as Grid lays it: top left, top right, bottom left, bottom right.
+  SDL_Vertex* v = list_.vertices.data() + list_.indices[static_cast<size_t>(item.firstIndex)];
+  const SDL_Color c = v[0].color;
+  auto same = [&](const SDL_Color& o) { return o.r == c.r && o.g == c.g && o.b == c.b && o.a == c.a; };
+  if (v[0].position.y != v[1].position.y || v[2].position.y != v[3].position.y || v[0].position.x != v[2].position.x ||
+      v[1].position.x != v[3].position.x || !(v[1].position.x > v[0].position.x) || !(v[2].position.y > v[0].position.y) ||
+      v[0].tex_coord.y != v[1].tex_coord.y || v[2].tex_coord.y != v[3].tex_coord.y || v[0].tex_coord.x != v[2].tex_coord.x ||
+      v[1].tex_coord.x != v[3].tex_coord.x || !(v[1].tex_coord.x > v[0].tex_coord.x) || !(v[2].tex_coord.y > v[0].tex_coord.y) ||
+      !same(v[1].color) || !same(v[2].color) || !same(v[3].color))
+    return;
+  int tw = 0, th = 0;
+  if (SDL_QueryTexture(item.texture, nullptr, nullptr, &tw, &th) != 0) return;
+  // The source pixels and the whole output pixels SDL's own copy of the rectangle takes (it
+  // cuts each towards zero).
+  SDL_Rect src{static_cast<int>(v[0].tex_coord.x * static_cast<float>(tw)), static_cast<int>(v[0].tex_coord.y * static_cast<float>(th)), 0, 0};
+  src.w = static_cast<int>(v[1].tex_coord.x * static_cast<float>(tw) - static_cast<float>(src.x));
+  src.h = static_cast<int>(v[2].tex_coord.y * static_cast<float>(th) - static_cast<float>(src.y));
+  if (src.w <= 0 || src.h <= 0) return;
+  const int X = static_cast<int>(v[0].position.x), Y = static_cast<int>(v[0].position.y);
+  const int W = static_cast<int>(v[1].position.x - v[0].position.x), H = static_cast<int>(v[2].position.y - v[0].position.y);
+  const bool white = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+  if ((white && W == src.w && H == src.h) || W <= 0 || H <= 0 || static_cast<size_t>(W) * static_cast<size_t>(H) > kMaxFlatPixels)
+    return;
+  // Cut by the canvas's edge, the scaled blit would start from another source pixel.
+  if (X < clip_.x || Y < clip_.y || X + W > clip_.x + clip_.w || Y + H > clip_.y + clip_.h) return;
+  const uint32_t tint = uint32_t{c.r} << 24 | uint32_t{c.g} << 16 | uint32_t{c.b} << 8 | c.a;
+  if (once) {
+    if (!Flatten(*once, item.texture, src, W, H, c)) return;
+    item.texture = once->get();
+  } else {
+    Flat& f = flats_[FlatKey{item.textureId, src.x, src.y, src.w, src.h, W, H, tint}];
+    f.lastUsed = renders_;
+    if (!f.texture && !Flatten(f.texture, item.texture, src, W, H, c)) return;
+    item.texture = f.texture.get();
+  }
+  const float xs[2] = {static_cast<float>(X), static_cast<float>(X + W)}, ys[2] = {static_cast<float>(Y), static_cast<float>(Y + H)};
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i) v[j * 2 + i] = {{xs[i], ys[j]}, {255, 255, 255, 255}, {static_cast<float>(i), static_cast<float>(j)}};
+}
+
+bool SceneRenderer::Flatten(Texture& flat, SDL_Texture* texture, const SDL_Rect& src, int W, int H, SDL_Color colour) {
+  flat = Texture(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H));
+  if (!flat) return false;
+  SDL_Texture* output = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, flat.get()) != 0) {
+    flat = {};
+    return false;
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  Uint8 r, g, b, a;
+  SDL_BlendMode blend;
+  SDL_GetTextureColorMod(texture, &r, &g, &b);
+  SDL_GetTextureAlphaMod(texture, &a);
+  SDL_GetTextureBlendMode(texture, &blend);
+  SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
+  SDL_SetTextureAlphaMod(texture, colour.a);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  const SDL_Rect all{0, 0, W, H};
+  const bool copied = SDL_RenderCopy(renderer_, texture, &src, &all) == 0;
+  SDL_SetTextureColorMod(texture, r, g, b);
+  SDL_SetTextureAlphaMod(texture, a);
+  SDL_SetTextureBlendMode(texture, blend);
+  SDL_SetRenderTarget(renderer_, output);
+  if (!copied) {
+    flat = {};
+    return false;
+  }
+  SDL_SetTextureBlendMode(flat.get(), SDL_BLENDMODE_BLEND);
+  return true;
+}
+
 Texture SceneRenderer::Bake(const Picture& pic, float w, float h, int W, int H, Vec2 density, SDL_Color colour,
-                            bool mirrored, SDL_Rect& kept) {
+                            bool mirrored, Turn turn, SDL_Rect& kept) {
   kept = {0, 0, W, H};
-  Texture t(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H));
+  // A turned picture is drawn upright first (its own width across), then turned pixel by pixel.
+  const bool turned = turn != Turn::None;
+  const int PW = turned ? H : W, PH = turned ? W : H;
+  Texture t(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, PW, PH));
   if (!t) return t;
   // Drawn at once into its own texture, from items added to the end of the list and taken off
   // again.
@@ -407,16 +509,12 @@ Texture SceneRenderer::Bake(const Picture& pic, float w, float h, int W, int H, 
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
   SDL_RenderClear(renderer_);
-  // Local units straight onto the target: x scaled to W pixels, y (flipped) to H.
+  // Local units straight onto the target: x scaled to PW pixels, y (flipped) to PH.
   Affine fit;
-  box_.scale = static_cast<float>(W) / w;
-  fit.m[1][1] = (static_cast<float>(H) / h) / box_.scale;
+  box_.scale = static_cast<float>(PW) / w;
+  fit.m[1][1] = (static_cast<float>(PH) / h) / box_.scale;
   box_.left = -kCanvasWidth / 2 * box_.scale;
   box_.top = (h * fit.m[1][1] - kCanvasHeight / 2) * box_.scale;
-  if (mirrored) {
-    fit.m[0][0] = -1;  // x from W down to 0
-    box_.left += static_cast<float>(W);
-  }
   DrawPicture(pic, fit, 0, 0, w, h, colour, false, density);  // the screen's level
   // The picture's own pixels, alpha and all (the cells do not overlap): blending onto the
   // transparent target would darken its soft edges.
@@ -424,9 +522,16 @@ Texture SceneRenderer::Bake(const Picture& pic, float w, float h, int W, int H, 
   Submit(items, list_.items.size());
   for (size_t i = items; i < list_.items.size(); ++i) SDL_SetTextureBlendMode(list_.items[i].texture, SDL_BLENDMODE_BLEND);
   list_.Truncate(items, vertices, indices);
-  // A picture's clear margins (an emoji's corners, a shadow's room) are cut off.
   std::vector<Uint32> pixels(static_cast<size_t>(W) * static_cast<size_t>(H));
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), W * 4) == 0) {
+  const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), PW * 4) == 0;
+  // Mirrored or turned, the pixels are laid as the screen shows them here: SDL's own flipped
+  // and turned copies go through a rotation pass that costs tens of times a plain copy.
+  const bool laid = turned || mirrored;
+  if (read && turned) Turned(pixels, PW, PH, turn);
+  if (read && mirrored)
+    for (int y = 0; y < H; ++y) std::reverse(pixels.begin() + y * W, pixels.begin() + (y + 1) * W);
+  // A picture's clear margins (an emoji's corners, a shadow's room) are cut off.
+  if (read) {
     int x0 = W, y0 = H, x1 = -1, y1 = -1;
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x)
@@ -434,17 +539,53 @@ Texture SceneRenderer::Bake(const Picture& pic, float w, float h, int W, int H, 
           x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
         }
     const SDL_Rect used{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-    if (x1 >= 0 && used.w * used.h * 10 < W * H * 9) {
+    if (laid) {
+      // The pixels laid so become the copy, cut down to those that show.
+      if (x1 < 0) t = {};
+      else if (Texture copy = FromPixels(pixels, W, used)) {
+        t = std::move(copy);
+        kept = used;
+      } else {
+        t = {};
+      }
+    } else if (x1 >= 0 && used.w * used.h * 10 < W * H * 9) {
       if (Texture cut = Cropped(t.get(), used)) {
         t = std::move(cut);
         kept = used;
       }
     }
+  } else if (laid) {
+    t = {};  // nothing to lay
   }
   SDL_SetRenderTarget(renderer_, output);
   box_ = screen;
   part_ = part;
-  SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+  if (t) SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+  return t;
+}
+
+void SceneRenderer::Turned(std::vector<Uint32>& pixels, int PW, int PH, Turn turn) {
+  // Picture pixel (u, v) goes to screen pixel (x, y) of the PH x PW rectangle: its x axis runs
+  // along the screen's y (down, or up when `up`), its rows along the screen's x (to the right,
+  // or to the left when `leftward`).
+  const int code = static_cast<int>(turn) - 1;
+  const bool up = code & 1, leftward = code & 2;
+  const int W = PH, H = PW;
+  std::vector<Uint32> out(pixels.size());
+  for (int v = 0; v < PH; ++v)
+    for (int u = 0; u < PW; ++u) {
+      const int x = leftward ? W - 1 - v : v, y = up ? H - 1 - u : u;
+      out[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)] =
+          pixels[static_cast<size_t>(v) * static_cast<size_t>(PW) + static_cast<size_t>(u)];
+    }
+  pixels.swap(out);
+}
+
+Texture SceneRenderer::FromPixels(const std::vector<Uint32>& pixels, int width, const SDL_Rect& part) {
+  Texture t(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, part.w, part.h));
+  if (!t) return t;
+  const Uint32* first = pixels.data() + static_cast<size_t>(part.y) * static_cast<size_t>(width) + static_cast<size_t>(part.x);
+  if (SDL_UpdateTexture(t.get(), nullptr, first, width * 4) != 0) return {};
   return t;
 }
 

@@ -17,10 +17,11 @@
 // place. Only pictures reach there, drawn after the frame: nothing of the canvas spills.
 //
 // On SDL's software renderer (headless screenshots, windows without a GPU) opaque parts are
-// copied without blending, and an unturned picture drawn at the same pixel size, tint and mirror
-// again within a second is from then on drawn from a copy made so (one plain unscaled blit instead
-// of up to nine scaled or tinted ones).
+// copied without blending, and a picture unturned or turned by a quarter, drawn at the same pixel
+// size, tint, mirror and turn again within a second, is from then on drawn from a copy made so (one
+// plain unscaled blit instead of up to nine scaled or tinted ones, or a turned one's triangles).
 #pragma once
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <unordered_map>
@@ -54,6 +55,9 @@ constexpr int kMaxBakedSide = 1024;
 constexpr size_t kMaxBakedPixels = 4u << 20;
 constexpr uint64_t kBakedLifetime = 120;
 constexpr uint64_t kBakeAgainWithin = 60;
+// The largest item drawn from a flattened copy (see FlattenItems): a large picture (a sky, a
+// panel) would hold its size in memory again, and is mostly drawn once into the composed scene.
+constexpr size_t kMaxFlatPixels = 256 * 256;
 
 class SceneRenderer : public Renderer {
  public:
@@ -76,6 +80,9 @@ class SceneRenderer : public Renderer {
   // Off: every frame is drawn item by item (the reference the cache must match pixel for pixel).
   void SetCaching(bool on) { caching_ = on; }
   const DrawCacheStats& cacheStats() const { return cache_.stats(); }
+  // Off: tinted and scaled items go to SDL as they are (software renderer; the reference the
+  // flattened copies must look like, give or take the rounding of a blend).
+  void SetFlattening(bool on) { flattening_ = on; }
 
   Letterbox letterbox() const { return box_; }
   // The output's pixels at each side that the canvas keeps clear of (a phone's notch); the bars
@@ -102,10 +109,27 @@ class SceneRenderer : public Renderer {
   // size (a stretched or 9-slice picture otherwise costs several scaled blits). False when it
   // does not apply (rotated, mirrored, changing size, already cheap).
   bool DrawBaked(const Picture& pic, const Affine& world, float x0, float y0, float w, float h, SDL_Color colour);
-  // `kept` comes back as the copy's pixels that are not fully transparent, within W x H: the
-  // copy holds only those (blending a clear margin costs as much as a visible pixel).
+  // A quarter turn of a picture on the screen, as baked: None, or 1 + (its x axis runs up) +
+  // 2 * (its rows run from right to left).
+  enum class Turn : uint8_t { None = 0 };
+  // `kept` comes back as the copy's pixels that are not fully transparent, within W x H (the
+  // screen's pixels, turned or not): the copy holds only those (blending a clear margin costs as
+  // much as a visible pixel).
   Texture Bake(const Picture& pic, float w, float h, int W, int H, Vec2 density, SDL_Color colour, bool mirrored,
-               SDL_Rect& kept);
+               Turn turn, SDL_Rect& kept);
+  // The PW x PH pixels of an upright picture put as the turn lays them on the screen (PH x PW).
+  static void Turned(std::vector<Uint32>& pixels, int PW, int PH, Turn turn);
+  // A texture of `part` of the pixels (rows `width` long).
+  Texture FromPixels(const std::vector<Uint32>& pixels, int width, const SDL_Rect& part);
+  // Software renderer: an item that is one upright quad SDL would copy tinted or scaled is
+  // drawn instead from a copy of its pixels made so without blending (SDL blends a plain
+  // unscaled copy several times faster than a tinted or scaled one): the item is pointed at the
+  // copy, kept among flats_ while it is drawn frame after frame, or made into `once` to be
+  // dropped once drawn. Done the same whichever way a frame is drawn, so a cached frame stays
+  // the same as a direct one.
+  void Flatten(DrawItem& item, Texture* once);
+  // Makes `flat`: `src` of `texture` scaled to W x H and tinted, without blending.
+  bool Flatten(Texture& flat, SDL_Texture* texture, const SDL_Rect& src, int W, int H, SDL_Color colour);
   // A target texture cut down to `part` of itself.
   Texture Cropped(SDL_Texture* whole, const SDL_Rect& part);
   void EvictBaked();
@@ -123,8 +147,12 @@ class SceneRenderer : public Renderer {
             const float* v, SDL_Color colour, Snap snap = Snap::None, bool skipCentre = false);
   SDL_FPoint Project(const Affine& world, float x, float y) const;
   // Sends the items [first, last) of the list to the renderer's current target, in order,
-  // consecutive items of one texture in one call.
-  void Submit(size_t first, size_t last, const std::vector<size_t>* only = nullptr);
+  // consecutive items of one texture in one call. Flattened (see Flatten): not at all (a baked
+  // picture's own parts), with copies kept (what moves over the composed scene, drawn every
+  // frame), or with copies dropped once drawn (the composed scene, drawn once; a frame drawn
+  // item by item): a copy of every tinted text and panel of a screen would hold a megabyte.
+  enum class Flattening { None, Kept, Once };
+  void Submit(size_t first, size_t last, const std::vector<size_t>* only = nullptr, Flattening flattening = Flattening::None);
 
   std::shared_ptr<SdlSystem> system_;
   SDL_Renderer* renderer_;
@@ -136,6 +164,7 @@ class SceneRenderer : public Renderer {
   bool software_ = false;  // opaque parts are then copied without blending
   bool preparing_ = false;  // in Prepare: nothing is baked
   bool caching_ = true;
+  bool flattening_ = true;
   Uint32 outputFormat_ = SDL_PIXELFORMAT_ARGB8888;  // of the cache texture
   SDL_Rect clip_{};
   uint64_t renders_ = 0;
@@ -144,12 +173,14 @@ class SceneRenderer : public Renderer {
     int w, h;
     uint32_t tint;  // RGBA
     bool mirrored;
+    Turn turn;
     bool operator==(const BakeKey&) const = default;
   };
   struct BakeHash {
     size_t operator()(const BakeKey& k) const {
       return std::hash<const void*>()(k.picture) ^ (static_cast<size_t>(k.w) * 73856093u) ^ (static_cast<size_t>(k.h) * 19349663u) ^
-             (static_cast<size_t>(k.tint) * 83492791u) ^ (k.mirrored ? 0x9e3779b9u : 0u);
+             (static_cast<size_t>(k.tint) * 83492791u) ^ (k.mirrored ? 0x9e3779b9u : 0u) ^
+             (static_cast<size_t>(k.turn) << 40);
     }
   };
   struct Baked {
@@ -159,6 +190,25 @@ class SceneRenderer : public Renderer {
     size_t pixels = 0;
   };
   std::unordered_map<BakeKey, Baked, BakeHash> baked_;
+  std::deque<Baked> scratch_;  // copies for the frame being drawn only
+  struct FlatKey {
+    uint64_t source;  // texture id
+    int x, y, sw, sh, w, h;
+    uint32_t tint;  // RGBA
+    bool operator==(const FlatKey&) const = default;
+  };
+  struct FlatHash {
+    size_t operator()(const FlatKey& k) const {
+      return std::hash<uint64_t>()(k.source) ^ (static_cast<size_t>(k.w) * 73856093u) ^ (static_cast<size_t>(k.h) * 19349663u) ^
+             (static_cast<size_t>(k.tint) * 83492791u) ^ (static_cast<size_t>(k.x) << 20) ^ (static_cast<size_t>(k.y) << 40) ^
+             (static_cast<size_t>(k.sw) * 2654435761u) ^ (static_cast<size_t>(k.sh) << 50);
+    }
+  };
+  struct Flat {
+    Texture texture;
+    uint64_t lastUsed = 0;
+  };
+  std::unordered_map<FlatKey, Flat, FlatHash> flats_;
   struct Bleed {
     const Picture* picture;
     float density;               // pixels per picture unit (the level drawn)
