@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -145,18 +146,22 @@ TEST_F(RenderTest, SceneShowsColourEmojiMirrorsRotationsTintsAndText) {
 
   // Mirrored about y: each row of the mirrored dragon is the original's row reversed. Compared
   // unmirrored, the same rows differ, so the check has teeth.
+  // The mean difference per channel of two 128 x 128 crops, `b` read at `from(x, y)`.
+  auto meanDiff = [](const Pixmap& a, const Pixmap& b, auto from) {
+    double sum = 0;
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        const auto [bx, by] = from(x, y);
+        const Rgba p = a.at(x, y), q = b.at(bx, by);
+        sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+      }
+    return sum / (128 * 128 * 3);
+  };
+  auto same = [](int x, int y) { return std::pair{x, y}; };
   const Pixmap a = shot.Crop(Px(-264), Py(394), 128, 128), b = shot.Crop(Px(-64), Py(394), 128, 128);
-  double mirrorDiff = 0, plainDiff = 0;
-  for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 128; ++x) {
-      const Rgba p = a.at(x, y), m = b.at(127 - x, y), q = b.at(x, y);
-      mirrorDiff += std::abs(p.r - m.r) + std::abs(p.g - m.g) + std::abs(p.b - m.b);
-      plainDiff += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
-    }
-  mirrorDiff /= 128 * 128 * 3;
-  plainDiff /= 128 * 128 * 3;
+  const double mirrorDiff = meanDiff(a, b, [](int x, int y) { return std::pair{127 - x, y}; });
   EXPECT_LT(mirrorDiff, 6.0);
-  EXPECT_GT(plainDiff, 3 * mirrorDiff + 5);
+  EXPECT_GT(meanDiff(a, b, same), 3 * mirrorDiff + 5);
 
   // Turned a quarter about z, the dragon's top row is its right column (read upwards); mirrored
   // too, its top row is its left column. Each drawn again, from its baked copy, it stays so.
@@ -175,17 +180,9 @@ TEST_F(RenderTest, SceneShowsColourEmojiMirrorsRotationsTintsAndText) {
     for (const Case& c : turns) {
       SCOPED_TRACE(std::string(c.name) + ", frame " + std::to_string(frame));
       const Pixmap t = now.Crop(c.left, Py(264), 128, 128), up = now.Crop(Px(-264), Py(394), 128, 128);
-      double turnDiff = 0, plainDiff = 0;
-      for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 128; ++x) {
-          const Rgba p = t.at(x, y), m = up.at(c.u(x, y), c.v(x, y)), q = up.at(x, y);
-          turnDiff += std::abs(p.r - m.r) + std::abs(p.g - m.g) + std::abs(p.b - m.b);
-          plainDiff += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
-        }
-      turnDiff /= 128 * 128 * 3;
-      plainDiff /= 128 * 128 * 3;
+      const double turnDiff = meanDiff(t, up, [&c](int x, int y) { return std::pair{c.u(x, y), c.v(x, y)}; });
       EXPECT_LT(turnDiff, 6.0);
-      EXPECT_GT(plainDiff, 3 * turnDiff + 5);
+      EXPECT_GT(meanDiff(t, up, same), 3 * turnDiff + 5);
     }
   }
 
