@@ -539,20 +539,17 @@ Texture SceneRenderer::Bake(const Picture& pic, float w, float h, int W, int H, 
           x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
         }
     const SDL_Rect used{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-    if (laid) {
-      // The pixels laid so become the copy, cut down to those that show.
-      if (x1 < 0) t = {};
-      else if (Texture copy = FromPixels(pixels, W, used)) {
+    // The pixels read back become the copy, cut down to those that show: always when they were
+    // laid here, else when the cut saves a tenth or more.
+    if (x1 >= 0 && (laid || used.w * used.h * 10 < W * H * 9)) {
+      if (Texture copy = FromPixels(pixels, W, used)) {
         t = std::move(copy);
         kept = used;
-      } else {
+      } else if (laid) {
         t = {};
       }
-    } else if (x1 >= 0 && used.w * used.h * 10 < W * H * 9) {
-      if (Texture cut = Cropped(t.get(), used)) {
-        t = std::move(cut);
-        kept = used;
-      }
+    } else if (laid) {
+      t = {};  // nothing shows
     }
   } else if (laid) {
     t = {};  // nothing to lay
@@ -586,16 +583,6 @@ Texture SceneRenderer::FromPixels(const std::vector<Uint32>& pixels, int width, 
   if (!t) return t;
   const Uint32* first = pixels.data() + static_cast<size_t>(part.y) * static_cast<size_t>(width) + static_cast<size_t>(part.x);
   if (SDL_UpdateTexture(t.get(), nullptr, first, width * 4) != 0) return {};
-  return t;
-}
-
-Texture SceneRenderer::Cropped(SDL_Texture* whole, const SDL_Rect& part) {
-  Texture t(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, part.w, part.h));
-  if (!t) return t;
-  SDL_SetRenderTarget(renderer_, t.get());
-  SDL_SetTextureBlendMode(whole, SDL_BLENDMODE_NONE);
-  SDL_RenderCopy(renderer_, whole, &part, nullptr);
-  SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
   return t;
 }
 

@@ -55,7 +55,7 @@ constexpr int kMaxBakedSide = 1024;
 constexpr size_t kMaxBakedPixels = 4u << 20;
 constexpr uint64_t kBakedLifetime = 120;
 constexpr uint64_t kBakeAgainWithin = 60;
-// The largest item drawn from a flattened copy (see FlattenItems): a large picture (a sky, a
+// The largest item drawn from a flattened copy (see Flatten): a large picture (a sky, a
 // panel) would hold its size in memory again, and is mostly drawn once into the composed scene.
 constexpr size_t kMaxFlatPixels = 256 * 256;
 
@@ -130,8 +130,6 @@ class SceneRenderer : public Renderer {
   void Flatten(DrawItem& item, Texture* once);
   // Makes `flat`: `src` of `texture` scaled to W x H and tinted, without blending.
   bool Flatten(Texture& flat, SDL_Texture* texture, const SDL_Rect& src, int W, int H, SDL_Color colour);
-  // A target texture cut down to `part` of itself.
-  Texture Cropped(SDL_Texture* whole, const SDL_Rect& part);
   void EvictBaked();
   void DrawText(Node* node, const Text& text, const Affine& world);
   // Keeps the picture's edges that lie on the canvas's edge, for DrawBleeds.
