@@ -1,6 +1,8 @@
 // The render cache draws the same pixels as drawing every item in order: the real game played
 // through a screen change, picks, undo, shuffle, a battle and a resized output, rendered each
-// frame by a caching and a non-caching renderer side by side.
+// frame by a caching and a non-caching renderer side by side. And so do items kept from frame to
+// frame (a GPU renderer's path, taken here by the software renderer with its baked and
+// flattened copies off): a renderer that keeps them and caches against one that does neither.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,11 +23,19 @@ class RenderCacheTest : public GameTest {
     direct_ = sdl::CreateOffscreenRenderer(engine().resources(), 360, 640);
     ASSERT_TRUE(cached_ && direct_);
     sdl::SceneOf(direct_.get())->SetCaching(false);
+    sdl::SceneOf(direct_.get())->SetRetaining(false);
+    if (Plain())
+      for (Renderer* r : {cached_.get(), direct_.get()}) {
+        sdl::SceneOf(r)->SetBaking(false);
+        sdl::SceneOf(r)->SetFlattening(false);
+      }
     runner_->frameHook = [this] {
       engine().Frame(1.0f / 60.0f);
       Compare();
     };
   }
+  // Baked and flattened copies off (so the first renderer keeps items).
+  virtual bool Plain() const { return false; }
   void TearDown() override {
     if (target_[0]) Output(nullptr, nullptr);
     cached_.reset();
@@ -97,6 +107,34 @@ TEST_F(RenderCacheTest, CachedFramesMatchDirectOnesThroughAGame) {
   EXPECT_GT(compared_, 300);
   const auto& stats = sdl::SceneOf(cached_.get())->cacheStats();
   EXPECT_GT(stats.hits, stats.composes + stats.direct) << "most frames are drawn from the cache";
+}
+
+class RetainedFramesTest : public RenderCacheTest {
+ protected:
+  bool Plain() const override { return true; }
+};
+
+TEST_F(RetainedFramesTest, FramesOfKeptItemsMatchDirectOnesThroughAGame) {
+  size_t kept = 0;
+  runner_->frameHook = [&] {
+    engine().Frame(1.0f / 60.0f);
+    Compare();
+    kept += sdl::SceneOf(cached_.get())->retainedItems();
+  };
+  Step("the main screen", "wait 0.5");
+  Step("the screen change", "tap RemoveGameMainPanel/Start_Button\nframes 40");
+  for (int i = 0; i < 3; ++i) Step("a pick", "tap-piece board " + std::to_string(i * 2) + "\nframes 25");
+  Step("undo", "tap RemoveGamePanel/RevocationProp\nframes 30");
+  Step("earning a prop", "wait 3\ntap RemoveGamePanel/ShuffleProp\ntap GetPropPanel/GetProp_Button\nwait 8");
+  Step("shuffle", "tap RemoveGamePanel/ShuffleProp\nframes 40");
+  const int w = 450, h = 700;
+  Output(&w, &h);
+  Step("a resized output", "tap-piece board 1\nframes 20");
+  Output(nullptr, nullptr);
+  Step("the battle", "key k\nframes 90");
+  EXPECT_EQ(mismatches_, 0);
+  EXPECT_GT(compared_, 300);
+  EXPECT_GT(kept, 100u * static_cast<size_t>(compared_)) << "most items are kept";
 }
 
 }  // namespace

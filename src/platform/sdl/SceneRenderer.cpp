@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -22,6 +23,14 @@ Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1
 // No rotation, no mirror: the axes stay the screen's.
 bool Upright(const Affine& world) {
   return std::fabs(world.m[0][1]) < 1e-5f && std::fabs(world.m[1][0]) < 1e-5f && world.m[0][0] > 0 && world.m[1][1] > 0;
+}
+
+// Bit for bit the same (what a kept item was made from): a NaN is the same as itself, and -0
+// differs from 0 as it may in what follows from it.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 }  // namespace
@@ -129,7 +138,18 @@ void SceneRenderer::Render(Node* root) {
   // Nothing spills into the bars (panels slide in from off the canvas).
   clip_ = {static_cast<int>(std::floor(box_.left)), static_cast<int>(std::floor(box_.top)),
            static_cast<int>(std::ceil(box_.width)), static_cast<int>(std::ceil(box_.height))};
+  // The last frame's items stay, for the parts kept from them.
+  retain_ = retaining_ && !(software_ && (baking_ || flattening_));
+  std::swap(list_, last_);
   list_.Clear();
+  kept_.swap(keeping_);
+  keeping_.clear();
+  if (!retain_ || !SameBits(box_, keptBox_)) kept_.clear();
+  keptBox_ = box_;
+  keptCursor_ = 0;
+  keptIndexed_ = false;
+  keptIndex_.clear();
+  retained_ = 0;
   bleeds_.clear();
   if (root && atlas_.ok()) DrawNode(root, root->WorldMatrix());
 
@@ -265,20 +285,99 @@ void SceneRenderer::DrawNode(Node* node, const Affine& world) {
   }
   drawId_ = node->serial() << 4;
   part_ = 0;
-  if (image && image->enabled) DrawImage(node, *image, world, pressed);
-  if (text && text->enabled) DrawText(node, *text, world);
+  const bool drawsImage = image && image->enabled, drawsText = text && text->enabled;
+  Kept* kept = nullptr;
+  bool sameShape = false;
+  if (retain_ && (drawsImage || drawsText)) {
+    Kept* old = TakeKept(node->serial());
+    kept = &keeping_.emplace_back();
+    if (old) {
+      *kept = std::move(*old);
+      old->serial = 0;
+    }
+    kept->serial = node->serial();
+    const Vec2 size = node->Size();
+    sameShape = old && SameBits(kept->world, world) && SameBits(kept->size, size) && SameBits(kept->pivot, node->rect.pivot);
+    kept->world = world;
+    kept->size = size;
+    kept->pivot = node->rect.pivot;
+    // A part not drawn this frame is not kept.
+    if (!drawsImage) kept->image.valid = false;
+    if (!drawsText) kept->text.valid = false;
+  }
+  if (drawsImage) DrawImage(node, *image, world, pressed, kept, sameShape);
+  if (drawsText) DrawText(node, *text, world, kept, sameShape);
   for (const auto& child : node->children())
     if (child->activeSelf()) DrawNode(child.get(), world * child->LocalMatrix());
 }
 
-void SceneRenderer::DrawImage(Node* node, const Image& image, const Affine& world, bool pressed) {
+SceneRenderer::Kept* SceneRenderer::TakeKept(uint64_t serial) {
+  // Frame to frame the tree is mostly drawn in the same order: the next record is the one.
+  if (keptCursor_ < kept_.size() && kept_[keptCursor_].serial == serial) return &kept_[keptCursor_++];
+  if (!keptIndexed_) {
+    keptIndexed_ = true;
+    keptIndex_.reserve(kept_.size());
+    for (size_t i = 0; i < kept_.size(); ++i)
+      if (kept_[i].serial) keptIndex_.emplace(kept_[i].serial, i);
+  }
+  const auto it = keptIndex_.find(serial);
+  if (it == keptIndex_.end() || kept_[it->second].serial != serial) return nullptr;
+  keptCursor_ = it->second + 1;
+  return &kept_[it->second];
+}
+
+void SceneRenderer::Replay(KeptPart& part) {
+  const size_t firstItem = list_.items.size(), firstVertex = list_.vertices.size(), firstIndex = list_.indices.size();
+  const auto v = last_.vertices.begin() + part.firstVertex;
+  list_.vertices.insert(list_.vertices.end(), v, v + part.vertices);
+  // Indices count from the list's first vertex, items' from its first index.
+  const int shift = static_cast<int>(firstVertex) - static_cast<int>(part.firstVertex);
+  list_.indices.resize(firstIndex + part.indices);
+  const int* from = last_.indices.data() + part.firstIndex;
+  int* to = list_.indices.data() + firstIndex;
+  for (uint32_t i = 0; i < part.indices; ++i) to[i] = from[i] + shift;
+  const int itemShift = static_cast<int>(firstIndex) - static_cast<int>(part.firstIndex);
+  for (uint32_t i = 0; i < part.items; ++i) {
+    DrawItem item = last_.items[part.firstItem + i];
+    item.firstIndex += itemShift;
+    item.id = NextId();
+    list_.items.push_back(item);
+  }
+  quads_ += part.quads;
+  retained_ += part.items;
+  part.firstItem = static_cast<uint32_t>(firstItem);
+  part.firstVertex = static_cast<uint32_t>(firstVertex);
+  part.firstIndex = static_cast<uint32_t>(firstIndex);
+}
+
+void SceneRenderer::Keep(KeptPart& part, size_t firstItem, size_t firstVertex, size_t firstIndex, size_t quads) {
+  part.firstItem = static_cast<uint32_t>(firstItem);
+  part.items = static_cast<uint32_t>(list_.items.size() - firstItem);
+  part.firstVertex = static_cast<uint32_t>(firstVertex);
+  part.vertices = static_cast<uint32_t>(list_.vertices.size() - firstVertex);
+  part.firstIndex = static_cast<uint32_t>(firstIndex);
+  part.indices = static_cast<uint32_t>(list_.indices.size() - firstIndex);
+  part.quads = static_cast<uint32_t>(quads_ - quads);
+  part.valid = true;
+}
+
+void SceneRenderer::DrawImage(Node* node, const Image& image, const Affine& world, bool pressed, Kept* kept, bool sameShape) {
   Color c = image.color;
-  if (c.a <= 0) return;
   const Vec2 size = node->Size();
-  if (!(size.x > 0) || !(size.y > 0)) return;
+  if (c.a <= 0 || !(size.x > 0) || !(size.y > 0)) {
+    if (kept) kept->image.valid = false;
+    return;
+  }
+  if (kept && sameShape && kept->image.valid && kept->pressed == pressed && kept->preserveAspect == image.preserveAspect &&
+      SameBits(kept->colour, c) && kept->sprite == image.sprite) {
+    NoteBleed(*kept->picture, world, kept->x0, kept->y0, kept->w, kept->h, kept->drawn);
+    Replay(kept->image);
+    return;
+  }
   if (pressed) c = {c.r * kPressedShade, c.g * kPressedShade, c.b * kPressedShade, c.a};
   const SDL_Color colour{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
-  const Picture& pic = atlas_.Find(image.sprite);
+  // The name looked up once per change of picture, not every frame.
+  const Picture& pic = kept && kept->picture && kept->sprite == image.sprite ? *kept->picture : atlas_.Find(image.sprite);
 
   float x0 = -node->rect.pivot.x * size.x, y0 = -node->rect.pivot.y * size.y;
   float w = size.x, h = size.y;
@@ -291,8 +390,19 @@ void SceneRenderer::DrawImage(Node* node, const Image& image, const Affine& worl
     h = fh;
   }
   NoteBleed(pic, world, x0, y0, w, h, colour);
-  if (software_ && !preparing_ && DrawBaked(pic, world, x0, y0, w, h, colour)) return;
+  if (software_ && baking_ && !preparing_ && DrawBaked(pic, world, x0, y0, w, h, colour)) return;
+  const size_t firstItem = list_.items.size(), firstVertex = list_.vertices.size(), firstIndex = list_.indices.size();
+  const size_t quads = quads_;
   DrawPicture(pic, world, x0, y0, w, h, colour, software_);
+  if (!kept) return;
+  if (kept->sprite != image.sprite) kept->sprite = image.sprite;
+  kept->picture = &pic;
+  kept->colour = image.color;
+  kept->pressed = pressed;
+  kept->preserveAspect = image.preserveAspect;
+  kept->x0 = x0, kept->y0 = y0, kept->w = w, kept->h = h;
+  kept->drawn = colour;
+  Keep(kept->image, firstItem, firstVertex, firstIndex, quads);
 }
 
 void SceneRenderer::DrawPicture(const Picture& pic, const Affine& world, float x0, float y0, float w, float h,
@@ -597,7 +707,9 @@ void SceneRenderer::EvictBaked() {
   }
 }
 
-void SceneRenderer::DrawText(Node* node, const Text& text, const Affine& world) {
+void SceneRenderer::DrawText(Node* node, const Text& text, const Affine& world, Kept* kept, bool sameShape) {
+  const bool wasKept = kept && sameShape && kept->text.valid;
+  if (kept) kept->text.valid = false;  // until drawn below
   if (text.text.empty() || text.color.a <= 0 || !(text.fontSize > 0)) return;
   const float k = box_.scale;
   const float sx = k * std::hypot(world.m[0][0], world.m[1][0]);
@@ -627,6 +739,17 @@ void SceneRenderer::DrawText(Node* node, const Text& text, const Affine& world) 
   const TextTexture* t = inMotion && !software_ ? texts_.FindLarger(req, 2) : nullptr;
   if (!t) t = texts_.Get(req);
   if (!t) return;
+  // Asked for every frame (the cache keeps what a frame asked for): the same texture, placed as
+  // before, gives the same item.
+  const uint64_t textureId = t->texture.id();
+  if (wasKept && kept->textTexture == textureId && SameBits(kept->fontSize, text.fontSize) && kept->align == text.align &&
+      SameBits(kept->textColour, text.color)) {
+    kept->text.valid = true;
+    Replay(kept->text);
+    return;
+  }
+  const size_t firstItem = list_.items.size(), firstVertex = list_.vertices.size(), firstIndex = list_.indices.size();
+  const size_t quads = quads_;
   const int px = t->pixelSize;
   const float texelsPerUnit = static_cast<float>(px) / text.fontSize;  // texture pixels per local unit
 
@@ -644,6 +767,12 @@ void SceneRenderer::DrawText(Node* node, const Text& text, const Affine& world) 
   const bool upright = std::fabs(world.m[0][1]) < 1e-4f && std::fabs(world.m[1][0]) < 1e-4f && world.m[0][0] > 0 &&
                        world.m[1][1] > 0 && std::fabs(text.fontSize * su - static_cast<float>(px)) < 0.5f;
   Grid(t->texture, 2, world, xs, ys, us, vs, colour, upright ? Snap::Move : Snap::None);
+  if (!kept) return;
+  kept->textTexture = textureId;
+  kept->fontSize = text.fontSize;
+  kept->align = text.align;
+  kept->textColour = text.color;
+  Keep(kept->text, firstItem, firstVertex, firstIndex, quads);
 }
 
 bool SceneRenderer::SavePng(const std::filesystem::path& file) {

@@ -11,6 +11,14 @@
 // bounds, a hash of all of it), then drawn. What did not change since the last frame is kept
 // composed in one opaque texture (see DrawCache.h), so a frame costs one copy plus what moves.
 //
+// A node's items are kept from one frame to the next with what shaped them (its world matrix,
+// size and pivot; the picture's name, colour, fit and pressed shade; the text's texture, size,
+// alignment and colour; the letterbox): while all of that reads the same, the kept items go into
+// the list again as they were, unprojected and unhashed. The atlas never moves a picture it has
+// placed, and a text's texture is asked of the text cache every frame (so it is kept alive), so
+// what was kept still samples the same pixels. Not on the software renderer while it bakes or
+// flattens: those copies depend on what was drawn before, not on the node alone.
+//
 // Where the output is not 9:16, an upright picture whose edge lies on the canvas's edge carries on
 // beyond it to the output's edge, stretched from its outermost row or column of pixels: the
 // background (a sky, the hills, a dialog's dimming) fills the bars while the canvas keeps its 9:16
@@ -24,6 +32,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -83,6 +92,13 @@ class SceneRenderer : public Renderer {
   // Off: tinted and scaled items go to SDL as they are (software renderer; the reference the
   // flattened copies must look like, give or take the rounding of a blend).
   void SetFlattening(bool on) { flattening_ = on; }
+  // Off: no baked copies (software renderer); pictures are drawn from the atlas as they are.
+  void SetBaking(bool on) { baking_ = on; }
+  // Off: every node's items are made anew each frame (the reference the kept ones must match).
+  // On by default; it takes effect only where baking and flattening are off or do not apply.
+  void SetRetaining(bool on) { retaining_ = on; }
+  // Items of the last Render that were kept from the frame before.
+  size_t retainedItems() const { return retained_; }
 
   Letterbox letterbox() const { return box_; }
   // The output's pixels at each side that the canvas keeps clear of (a phone's notch); the bars
@@ -98,8 +114,41 @@ class SceneRenderer : public Renderer {
   size_t drawCalls() const { return calls_; }
 
  private:
+  // A node's items of the last frame and what shaped them (see the top of this file). Each part
+  // (the picture, the text) is a run of items, vertices and indices in last_ (in list_ once this
+  // frame has drawn it).
+  struct KeptPart {
+    uint32_t firstItem = 0, items = 0, firstVertex = 0, vertices = 0, firstIndex = 0, indices = 0, quads = 0;
+    bool valid = false;
+  };
+  struct Kept {
+    uint64_t serial = 0;  // of the node; 0: taken
+    Affine world;
+    Vec2 size, pivot;
+    std::string sprite;
+    const Picture* picture = nullptr;  // Find(sprite)
+    Color colour;
+    bool preserveAspect = false, pressed = false;
+    float x0 = 0, y0 = 0, w = 0, h = 0;  // the picture's rectangle and colour (for its bleed)
+    SDL_Color drawn{};
+    KeptPart image;
+    uint64_t textTexture = 0;  // its id
+    float fontSize = 0;
+    TextAlign align = TextAlign::Center;
+    Color textColour;
+    KeptPart text;
+  };
+  // The node's record of the last frame (null: none), moved into this frame's records.
+  Kept* TakeKept(uint64_t serial);
+  // The part's kept items appended to the list again (under this frame's ids).
+  void Replay(KeptPart& part);
+  // The part as the items, vertices and indices from these on.
+  void Keep(KeptPart& part, size_t firstItem, size_t firstVertex, size_t firstIndex, size_t quads);
+
   void DrawNode(Node* node, const Affine& world);
-  void DrawImage(Node* node, const Image& image, const Affine& world, bool pressed);
+  // `kept` (null: nothing is kept) with `sameShape`: its world matrix, size and pivot are this
+  // frame's.
+  void DrawImage(Node* node, const Image& image, const Affine& world, bool pressed, Kept* kept = nullptr, bool sameShape = false);
   // The picture over local [x0, x0 + w] x [y0, y0 + h]. With `opaqueParts`, opaque parts come
   // from the atlas's unblended copy. `density` (pixels per unit along x and y) picks the level
   // when given, else the world matrix does.
@@ -131,7 +180,7 @@ class SceneRenderer : public Renderer {
   // Makes `flat`: `src` of `texture` scaled to W x H and tinted, without blending.
   bool Flatten(Texture& flat, SDL_Texture* texture, const SDL_Rect& src, int W, int H, SDL_Color colour);
   void EvictBaked();
-  void DrawText(Node* node, const Text& text, const Affine& world);
+  void DrawText(Node* node, const Text& text, const Affine& world, Kept* kept = nullptr, bool sameShape = false);
   // Keeps the picture's edges that lie on the canvas's edge, for DrawBleeds.
   void NoteBleed(const Picture& pic, const Affine& world, float x0, float y0, float w, float h, SDL_Color colour);
   // The kept edges stretched out to the output's edges (the bars), in the order they were drawn.
@@ -163,6 +212,9 @@ class SceneRenderer : public Renderer {
   bool preparing_ = false;  // in Prepare: nothing is baked
   bool caching_ = true;
   bool flattening_ = true;
+  bool baking_ = true;
+  bool retaining_ = true;
+  bool retain_ = false;  // this frame keeps and replays items
   Uint32 outputFormat_ = SDL_PIXELFORMAT_ARGB8888;  // of the cache texture
   SDL_Rect clip_{};
   uint64_t renders_ = 0;
@@ -216,7 +268,13 @@ class SceneRenderer : public Renderer {
   std::vector<Bleed> bleeds_;
   std::vector<SDL_Vertex> bleedVertices_;
   size_t bakedPixels_ = 0;
-  DrawList list_;
+  DrawList list_, last_;  // this frame's items; the last frame's (where kept parts lie)
+  std::vector<Kept> kept_, keeping_;  // the last frame's records in drawing order; this frame's
+  std::unordered_map<uint64_t, size_t> keptIndex_;  // into kept_ by serial, made at the first miss
+  size_t keptCursor_ = 0;
+  bool keptIndexed_ = false;
+  Letterbox keptBox_;
+  size_t retained_ = 0;
   DrawCache cache_;
   std::vector<int> submitIndices_;
   // The id of the next item: the node being drawn, and which of its parts (the cache follows an
