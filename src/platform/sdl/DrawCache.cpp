@@ -24,6 +24,13 @@ uint64_t Bits(float f) {
   return u;
 }
 
+// One multiply a word, as fast string hashes do: for a given state each step maps the word one
+// to one, so items that differ in one word always differ; Mix at the end spreads the state.
+uint64_t Step(uint64_t h, uint64_t word) {
+  h = (h ^ word) * 0x9e3779b97f4a7c15ull;
+  return h ^ (h >> 29);
+}
+
 bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
@@ -45,21 +52,37 @@ void DrawList::EndItem(const Texture& texture, size_t firstVertex, size_t firstI
   item.firstIndex = static_cast<int>(firstIndex);
   item.indexCount = static_cast<int>(indices.size() - firstIndex);
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-  uint64_t h = Mix(texture.id(), vertices.size() - firstVertex);
   for (size_t i = firstVertex; i < vertices.size(); ++i) {
     const SDL_Vertex& v = vertices[i];
     x0 = std::min(x0, v.position.x);
     y0 = std::min(y0, v.position.y);
     x1 = std::max(x1, v.position.x);
     y1 = std::max(y1, v.position.y);
-    uint32_t rgba;
-    std::memcpy(&rgba, &v.color, sizeof rgba);
-    h = Mix(h, Bits(v.position.x) | (Bits(v.position.y) << 32));
-    h = Mix(h, Bits(v.tex_coord.x) | (Bits(v.tex_coord.y) << 32));
-    h = Mix(h, rgba);
   }
-  // Which cells are drawn (a 9-slice picture may leave out its centre).
-  for (size_t i = firstIndex; i < indices.size(); ++i) h = Mix(h, static_cast<uint64_t>(indices[i] - static_cast<int>(firstVertex)));
+  // Every vertex's position, colour and texture coordinate: the vertices' bytes (an SDL_Vertex
+  // has no padding) eight at a time.
+  static_assert(sizeof(SDL_Vertex) == 20);
+  uint64_t h = Mix(texture.id(), vertices.size() - firstVertex);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(vertices.data() + firstVertex);
+  const size_t n = (vertices.size() - firstVertex) * sizeof(SDL_Vertex);
+  size_t at = 0;
+  for (; at + 8 <= n; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + at, sizeof word);
+    h = Step(h, word);
+  }
+  if (at < n) {
+    uint32_t rest;  // n is a multiple of 4
+    std::memcpy(&rest, bytes + at, sizeof rest);
+    h = Step(h, rest);
+  }
+  // Which cells are drawn (a 9-slice picture may leave out its centre), two indices a word.
+  const int base = static_cast<int>(firstVertex);
+  size_t i = firstIndex;
+  for (; i + 2 <= indices.size(); i += 2)
+    h = Step(h, static_cast<uint32_t>(indices[i] - base) | static_cast<uint64_t>(static_cast<uint32_t>(indices[i + 1] - base)) << 32);
+  if (i < indices.size()) h = Step(h, static_cast<uint32_t>(indices[i] - base) | 1ull << 63);
+  h = Mix(h, indices.size() - firstIndex);
   item.hash = h;
   // Far-off vertices (a node thrown off the screen) must not overflow the pixel bounds.
   auto px = [](float v) { return static_cast<int>(std::clamp(v, -1e6f, 1e6f)); };

@@ -142,13 +142,15 @@ void SceneRenderer::Render(Node* root) {
   retain_ = retaining_ && !(software_ && (baking_ || flattening_));
   std::swap(list_, last_);
   list_.Clear();
-  kept_.swap(keeping_);
-  keeping_.clear();
-  if (!retain_ || !SameBits(box_, keptBox_)) kept_.clear();
+  if (!retain_ || !SameBits(box_, keptBox_)) {
+    kept_.clear();
+    keptFree_.clear();
+    keptTable_.clear();
+    keptLive_ = 0;
+  } else if (renders_ % 32 == 0) {
+    IndexKept(keptTable_.size());
+  }
   keptBox_ = box_;
-  keptCursor_ = 0;
-  keptIndexed_ = false;
-  keptIndex_.clear();
   retained_ = 0;
   bleeds_.clear();
   if (root && atlas_.ok()) DrawNode(root, root->WorldMatrix());
@@ -263,47 +265,61 @@ void SceneRenderer::Prepare(Node& node) {
   box_ = drawn;
 }
 
+SceneRenderer::Kind SceneRenderer::KindOf(const Component* component) {
+  const std::type_info* type = &typeid(*component);
+  auto& slot = kinds_[(reinterpret_cast<uintptr_t>(type) >> 4) % kinds_.size()];
+  if (slot.first == type) return slot.second;
+  auto* c = const_cast<Component*>(component);
+  const Kind kind = Node::ComponentCast<Image>(c)    ? Kind::Image
+                    : Node::ComponentCast<Text>(c)   ? Kind::Text
+                    : Node::ComponentCast<Button>(c) ? Kind::Button
+                                                     : Kind::Other;
+  slot = {type, kind};
+  return kind;
+}
+
 void SceneRenderer::DrawNode(Node* node, const Affine& world) {
   if (!node->activeSelf() || node->culled()) return;
   const Image* image = nullptr;
   const Text* text = nullptr;
   bool pressed = false;
+  // The first Image and the first Text; any Button pressed of late.
   for (const auto& c : node->components()) {
-    Component* comp = c.get();
-    if (!image)
-      if (auto* i = Node::ComponentCast<Image>(comp)) {
-        image = i;
-        continue;
+    switch (KindOf(c.get())) {
+      case Kind::Image:
+        if (!image) image = static_cast<const Image*>(c.get());
+        break;
+      case Kind::Text:
+        if (!text) text = static_cast<const Text*>(c.get());
+        break;
+      case Kind::Button: {
+        const auto* b = static_cast<const Button*>(c.get());
+        pressed = pressed || (b->pressedFrame > 0 && frame_ >= b->pressedFrame && frame_ - b->pressedFrame <= kPressedFrames);
+        break;
       }
-    if (!text)
-      if (auto* t = Node::ComponentCast<Text>(comp)) {
-        text = t;
-        continue;
-      }
-    if (auto* b = Node::ComponentCast<Button>(comp))
-      pressed = pressed || (b->pressedFrame > 0 && frame_ >= b->pressedFrame && frame_ - b->pressedFrame <= kPressedFrames);
+      case Kind::Other: break;
+    }
   }
   drawId_ = node->serial() << 4;
   part_ = 0;
   const bool drawsImage = image && image->enabled, drawsText = text && text->enabled;
+  // Only valid until the children are drawn (they may add records).
   Kept* kept = nullptr;
   bool sameShape = false;
   if (retain_ && (drawsImage || drawsText)) {
-    Kept* old = TakeKept(node->serial());
-    kept = &keeping_.emplace_back();
-    if (old) {
-      *kept = std::move(*old);
-      old->serial = 0;
-    }
-    kept->serial = node->serial();
+    kept = &KeptFor(node->serial());
+    // Parts drawn in the last frame lie in last_; parts of earlier frames are gone.
+    const bool last = kept->render + 1 == renders_;
+    kept->render = renders_;
+    if (!last || !drawsImage) kept->image.valid = false;
+    if (!last || !drawsText) kept->text.valid = false;
     const Vec2 size = node->Size();
-    sameShape = old && SameBits(kept->world, world) && SameBits(kept->size, size) && SameBits(kept->pivot, node->rect.pivot);
-    kept->world = world;
-    kept->size = size;
-    kept->pivot = node->rect.pivot;
-    // A part not drawn this frame is not kept.
-    if (!drawsImage) kept->image.valid = false;
-    if (!drawsText) kept->text.valid = false;
+    sameShape = SameBits(kept->world, world) && SameBits(kept->size, size) && SameBits(kept->pivot, node->rect.pivot);
+    if (!sameShape) {
+      kept->world = world;
+      kept->size = size;
+      kept->pivot = node->rect.pivot;
+    }
   }
   if (drawsImage) DrawImage(node, *image, world, pressed, kept, sameShape);
   if (drawsText) DrawText(node, *text, world, kept, sameShape);
@@ -311,19 +327,53 @@ void SceneRenderer::DrawNode(Node* node, const Affine& world) {
     if (child->activeSelf()) DrawNode(child.get(), world * child->LocalMatrix());
 }
 
-SceneRenderer::Kept* SceneRenderer::TakeKept(uint64_t serial) {
-  // Frame to frame the tree is mostly drawn in the same order: the next record is the one.
-  if (keptCursor_ < kept_.size() && kept_[keptCursor_].serial == serial) return &kept_[keptCursor_++];
-  if (!keptIndexed_) {
-    keptIndexed_ = true;
-    keptIndex_.reserve(kept_.size());
-    for (size_t i = 0; i < kept_.size(); ++i)
-      if (kept_[i].serial) keptIndex_.emplace(kept_[i].serial, i);
+namespace {
+size_t KeptSlot(uint64_t serial, size_t mask) { return static_cast<size_t>((serial * 0x9e3779b97f4a7c15ull) >> 32) & mask; }
+}  // namespace
+
+SceneRenderer::Kept& SceneRenderer::KeptFor(uint64_t serial) {
+  if (keptTable_.empty()) IndexKept(256);
+  const size_t mask = keptTable_.size() - 1;
+  size_t i = KeptSlot(serial, mask);
+  for (; keptTable_[i]; i = (i + 1) & mask)
+    if (Kept& k = kept_[keptTable_[i] - 1]; k.serial == serial) return k;
+  if ((keptLive_ + 1) * 2 > keptTable_.size()) {
+    IndexKept(keptTable_.size() * 2);
+    return KeptFor(serial);
   }
-  const auto it = keptIndex_.find(serial);
-  if (it == keptIndex_.end() || kept_[it->second].serial != serial) return nullptr;
-  keptCursor_ = it->second + 1;
-  return &kept_[it->second];
+  size_t record;
+  if (!keptFree_.empty()) {
+    record = keptFree_.back();
+    keptFree_.pop_back();
+    kept_[record] = Kept{};
+  } else {
+    record = kept_.size();
+    kept_.emplace_back();
+  }
+  kept_[record].serial = serial;
+  keptTable_[i] = static_cast<uint32_t>(record + 1);
+  ++keptLive_;
+  return kept_[record];
+}
+
+void SceneRenderer::IndexKept(size_t size) {
+  keptTable_.assign(size, 0);
+  keptFree_.clear();
+  keptLive_ = 0;
+  const size_t mask = size - 1;
+  for (size_t r = 0; r < kept_.size(); ++r) {
+    Kept& k = kept_[r];
+    // Not drawn in the last frame (nor in this one): its node is gone or hidden.
+    if (k.serial && k.render + 1 < renders_) k.serial = 0;
+    if (!k.serial) {
+      keptFree_.push_back(static_cast<uint32_t>(r));
+      continue;
+    }
+    size_t i = KeptSlot(k.serial, mask);
+    while (keptTable_[i]) i = (i + 1) & mask;
+    keptTable_[i] = static_cast<uint32_t>(r + 1);
+    ++keptLive_;
+  }
 }
 
 void SceneRenderer::Replay(KeptPart& part) {

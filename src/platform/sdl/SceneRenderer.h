@@ -29,11 +29,14 @@
 // size, tint, mirror and turn again within a second, is from then on drawn from a copy made so (one
 // plain unscaled blit instead of up to nine scaled or tinted ones, or a turned one's triangles).
 #pragma once
+#include <array>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -48,6 +51,7 @@
 #include "platform/sdl/TextCache.h"
 
 namespace tr {
+class Component;
 class Image;
 class Text;
 }  // namespace tr
@@ -122,7 +126,8 @@ class SceneRenderer : public Renderer {
     bool valid = false;
   };
   struct Kept {
-    uint64_t serial = 0;  // of the node; 0: taken
+    uint64_t serial = 0;  // of the node; 0: a free record
+    uint64_t render = 0;  // the render that last drew the node (its parts lie in that list)
     Affine world;
     Vec2 size, pivot;
     std::string sprite;
@@ -138,12 +143,20 @@ class SceneRenderer : public Renderer {
     Color textColour;
     KeptPart text;
   };
-  // The node's record of the last frame (null: none), moved into this frame's records.
-  Kept* TakeKept(uint64_t serial);
+  // The node's record, made now if it has none.
+  Kept& KeptFor(uint64_t serial);
+  // The table of records made again at `size` slots (a power of two), after records not drawn in
+  // the last frame are freed.
+  void IndexKept(size_t size);
   // The part's kept items appended to the list again (under this frame's ids).
   void Replay(KeptPart& part);
   // The part as the items, vertices and indices from these on.
   void Keep(KeptPart& part, size_t firstItem, size_t firstVertex, size_t firstIndex, size_t quads);
+
+  // What a component is to the renderer, by its dynamic type: the casts made once per type, not
+  // three per component per frame.
+  enum class Kind : uint8_t { Other, Image, Text, Button };
+  Kind KindOf(const Component* component);
 
   void DrawNode(Node* node, const Affine& world);
   // `kept` (null: nothing is kept) with `sameShape`: its world matrix, size and pivot are this
@@ -269,12 +282,14 @@ class SceneRenderer : public Renderer {
   std::vector<SDL_Vertex> bleedVertices_;
   size_t bakedPixels_ = 0;
   DrawList list_, last_;  // this frame's items; the last frame's (where kept parts lie)
-  std::vector<Kept> kept_, keeping_;  // the last frame's records in drawing order; this frame's
-  std::unordered_map<uint64_t, size_t> keptIndex_;  // into kept_ by serial, made at the first miss
-  size_t keptCursor_ = 0;
-  bool keptIndexed_ = false;
+  // Records of the nodes drawn lately (a record keeps its place while its node is drawn), and
+  // an open-addressed table of them by serial (record + 1; 0: empty).
+  std::vector<Kept> kept_;
+  std::vector<uint32_t> keptFree_, keptTable_;
+  size_t keptLive_ = 0;
   Letterbox keptBox_;
   size_t retained_ = 0;
+  std::array<std::pair<const std::type_info*, Kind>, 64> kinds_{};  // by the type's address
   DrawCache cache_;
   std::vector<int> submitIndices_;
   // The id of the next item: the node being drawn, and which of its parts (the cache follows an
