@@ -1,8 +1,9 @@
 // The render cache draws the same pixels as drawing every item in order: the real game played
 // through a screen change, picks, undo, shuffle, a battle and a resized output, rendered each
 // frame by a caching and a non-caching renderer side by side. And so do items kept from frame to
-// frame (a GPU renderer's path, taken here by the software renderer with its baked and
-// flattened copies off): a renderer that keeps them and caches against one that does neither.
+// frame and items sent gathered by texture (a GPU renderer's path, taken here by the software
+// renderer with its baked and flattened copies off): a renderer that keeps, gathers and caches
+// against one that does none of it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,11 +25,13 @@ class RenderCacheTest : public GameTest {
     ASSERT_TRUE(cached_ && direct_);
     sdl::SceneOf(direct_.get())->SetCaching(false);
     sdl::SceneOf(direct_.get())->SetRetaining(false);
-    if (Plain())
+    if (Plain()) {
       for (Renderer* r : {cached_.get(), direct_.get()}) {
         sdl::SceneOf(r)->SetBaking(false);
         sdl::SceneOf(r)->SetFlattening(false);
       }
+      sdl::SceneOf(cached_.get())->SetBatching(true);
+    }
     runner_->frameHook = [this] {
       engine().Frame(1.0f / 60.0f);
       Compare();

@@ -2,8 +2,9 @@
 // them changed: after each kind of change to a scene drawn with kept items, the frame must be
 // pixel for pixel what a renderer that never kept anything draws of it.
 //
-// Kept items are a GPU renderer's path; the software renderer takes it with its baked and
-// flattened copies off, so both renderers here draw the atlas's pictures as they are.
+// Kept items are a GPU renderer's path, and so are items sent gathered by texture; the software
+// renderer takes them with its baked and flattened copies off, so both renderers here draw the
+// atlas's pictures as they are, one keeping and gathering, the other neither.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,6 +32,7 @@ std::unique_ptr<Renderer> PlainRenderer(const Resources& resources, bool retaini
   scene->SetBaking(false);
   scene->SetFlattening(false);
   scene->SetRetaining(retaining);
+  scene->SetBatching(retaining);
   scene->SetSafeArea(safe);
   return r;
 }
@@ -89,6 +91,11 @@ TEST(RetainedItemsTest, EveryKindOfChangeAfterItemsWereKeptIsDrawnAsAFreshRender
   Text* word = Label(button, "Word", {0, 0}, "Play");
   Node* wide = Picture(root, "Wide", {0, -420}, {300, 80}, "Game/RemoveGame/5");
   Node* orb = Picture(root, "Orb", {-250, -420}, {90, 90}, "Effect/Orb", {1, 1, 1, 0.7f});
+  // A picture and a text on one node: the text's items follow the picture's.
+  Node* badge = Picture(root, "Badge", {250, -420}, {120, 70}, "Ui/Badge");
+  auto* count = badge->AddComponent<Text>();
+  count->text = "x3";
+  count->fontSize = 40;
 
   auto pressNow = [&] { press->pressedFrame = engine.frameCount(); };
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
@@ -112,6 +119,8 @@ TEST(RetainedItemsTest, EveryKindOfChangeAfterItemsWereKeptIsDrawnAsAFreshRender
       {"a button pressed", pressNow},
       {"the image hidden", [&] { pet->GetComponent<Image>()->enabled = false; }},
       {"the image shown again", [&] { pet->GetComponent<Image>()->enabled = true; }},
+      {"a text's picture hidden", [&] { badge->GetComponent<Image>()->color.a = 0; }},
+      {"and shown again", [&] { badge->GetComponent<Image>()->color.a = 1; }},
       {"a node made inactive", [&] { tile->SetActive(false); }},
       {"and active again", [&] { tile->SetActive(true); }},
       {"drawn in another order", [&] { pet->SetSiblingIndex(pet->parent()->ChildCount()); }},

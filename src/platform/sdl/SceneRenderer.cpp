@@ -40,6 +40,7 @@ SceneRenderer::SceneRenderer(std::shared_ptr<SdlSystem> system, SDL_Renderer* re
     : system_(std::move(system)), renderer_(renderer), texts_(renderer, fonts) {
   atlas_.Build(renderer_, resources.art(), fonts);
   software_ = IsSoftwareRenderer(renderer_);
+  batching_ = !software_;
   // The cache composes into a texture: a renderer that cannot draw into one draws directly.
   caching_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
   // A window's pixels are often without alpha (X11: RGB888); the offscreen surface is ARGB8888.
@@ -58,7 +59,76 @@ SDL_FPoint SceneRenderer::Project(const Affine& world, float x, float y) const {
   return {p.x, p.y};
 }
 
+namespace {
+bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+// How many batches back an item looks for one of its texture.
+constexpr size_t kBatchLookBack = 8;
+}  // namespace
+
+void SceneRenderer::SubmitBatched(size_t first, size_t last, const std::vector<size_t>* only) {
+  batches_.clear();
+  batchOf_.clear();
+  for (size_t k = first; k < last; ++k) {
+    const DrawItem& item = list_.items[only ? (*only)[k] : k];
+    // The latest batch of its texture that nothing sent after it overlaps this item (an item's
+    // bounds hold every pixel it covers, a pixel wider); else a batch of its own.
+    size_t join = batches_.size();
+    for (size_t b = batches_.size(); b-- > 0 && b + kBatchLookBack >= batches_.size();) {
+      if (batches_[b].texture == item.texture) {
+        join = b;
+        break;
+      }
+      if (Overlap(batches_[b].bounds, item.bounds)) break;
+    }
+    if (join == batches_.size()) batches_.push_back({item.texture, item.bounds, 0});
+    else batches_[join].bounds = Union(batches_[join].bounds, item.bounds);
+    batchOf_.push_back(static_cast<uint32_t>(join));
+  }
+  // The items by batch, each batch's in their own order.
+  for (Batch& b : batches_) b.start = 0;
+  for (uint32_t b : batchOf_) ++batches_[b].start;
+  size_t at = 0;
+  for (Batch& b : batches_) {
+    const size_t n = b.start;
+    b.start = at;
+    at += n;
+  }
+  batchOrder_.resize(batchOf_.size());
+  for (size_t k = first; k < last; ++k) batchOrder_[batches_[batchOf_[k - first]].start++] = only ? (*only)[k] : k;
+  // Each batch as one call, of its items' own vertices only.
+  size_t k = 0;
+  for (const Batch& b : batches_) {
+    submitVertices_.clear();
+    submitIndices_.clear();
+    for (; k < b.start; ++k) {
+      const DrawItem& item = list_.items[batchOrder_[k]];
+      const auto from = list_.indices.begin() + item.firstIndex, to = from + item.indexCount;
+      if (from == to) continue;
+      const auto [lo, hi] = std::minmax_element(from, to);
+      const int base = static_cast<int>(submitVertices_.size()) - *lo;
+      submitVertices_.insert(submitVertices_.end(), list_.vertices.begin() + *lo, list_.vertices.begin() + *hi + 1);
+      for (auto i = from; i != to; ++i) submitIndices_.push_back(*i + base);
+    }
+    if (submitIndices_.empty()) continue;
+    SDL_RenderGeometry(renderer_, b.texture, submitVertices_.data(), static_cast<int>(submitVertices_.size()), submitIndices_.data(),
+                       static_cast<int>(submitIndices_.size()));
+    ++calls_;
+  }
+  submitIndices_.clear();
+}
+
 void SceneRenderer::Submit(size_t first, size_t last, const std::vector<size_t>* only, Flattening flattening) {
+  if (batching_ && !(software_ && flattening_)) {
+    SubmitBatched(first, last, only);
+    return;
+  }
   SDL_Texture* texture = nullptr;
   // A batch hands SDL only the vertices its indices reach: SDL checks every vertex it is given
   // on every call, and a frame's list holds thousands across tens of batches.
@@ -94,6 +164,7 @@ void SceneRenderer::Submit(size_t first, size_t last, const std::vector<size_t>*
 
 void SceneRenderer::Grid(const Texture& texture, int n, const Affine& world, const float* x, const float* y,
                          const float* u, const float* v, SDL_Color colour, Snap snap, bool skipCentre) {
+  FlushRun();
   auto& vertices_ = list_.vertices;
   auto& indices_ = list_.indices;
   const size_t firstIndex = indices_.size();
@@ -153,7 +224,9 @@ void SceneRenderer::Render(Node* root) {
   keptBox_ = box_;
   retained_ = 0;
   bleeds_.clear();
+  run_ = {};
   if (root && atlas_.ok()) DrawNode(root, root->WorldMatrix());
+  FlushRun();
 
   SDL_Texture* output = SDL_GetRenderTarget(renderer_);
   auto clear = [&] {
@@ -246,6 +319,7 @@ void SceneRenderer::PreparePicture(std::string_view sprite) {
 
 void SceneRenderer::Prepare(Node& node) {
   if (!atlas_.ok()) return;
+  FlushRun();
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const Letterbox drawn = box_;
@@ -267,7 +341,8 @@ void SceneRenderer::Prepare(Node& node) {
 
 SceneRenderer::Kind SceneRenderer::KindOf(const Component* component) {
   const std::type_info* type = &typeid(*component);
-  auto& slot = kinds_[(reinterpret_cast<uintptr_t>(type) >> 4) % kinds_.size()];
+  // Type records lie a few bytes apart: a multiplicative hash spreads them over the slots.
+  auto& slot = kinds_[static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(type)) * 0x9e3779b97f4a7c15ull) >> 58)];
   if (slot.first == type) return slot.second;
   auto* c = const_cast<Component*>(component);
   const Kind kind = Node::ComponentCast<Image>(c)    ? Kind::Image
@@ -377,27 +452,58 @@ void SceneRenderer::IndexKept(size_t size) {
 }
 
 void SceneRenderer::Replay(KeptPart& part) {
-  const size_t firstItem = list_.items.size(), firstVertex = list_.vertices.size(), firstIndex = list_.indices.size();
-  const auto v = last_.vertices.begin() + part.firstVertex;
-  list_.vertices.insert(list_.vertices.end(), v, v + part.vertices);
-  // Indices count from the list's first vertex, items' from its first index.
-  const int shift = static_cast<int>(firstVertex) - static_cast<int>(part.firstVertex);
-  list_.indices.resize(firstIndex + part.indices);
-  const int* from = last_.indices.data() + part.firstIndex;
-  int* to = list_.indices.data() + firstIndex;
-  for (uint32_t i = 0; i < part.indices; ++i) to[i] = from[i] + shift;
-  const int itemShift = static_cast<int>(firstIndex) - static_cast<int>(part.firstIndex);
-  for (uint32_t i = 0; i < part.items; ++i) {
-    DrawItem item = last_.items[part.firstItem + i];
-    item.firstIndex += itemShift;
-    item.id = NextId();
-    list_.items.push_back(item);
+  // Its ids are this frame's when the node's parts before it are the same as in the last frame.
+  const bool sameIds = part.items > 0 && last_.items[part.firstItem].id == drawId_ + static_cast<uint64_t>(part_ & 15);
+  const bool joins = part.firstItem == run_.item + run_.items && part.firstVertex == run_.vertex + run_.vertices &&
+                     part.firstIndex == run_.index + run_.indices;
+  if (!sameIds || !joins) FlushRun();
+  const size_t firstItem = list_.items.size() + run_.items, firstVertex = list_.vertices.size() + run_.vertices,
+               firstIndex = list_.indices.size() + run_.indices;
+  if (sameIds) {
+    if (run_.items == 0) run_ = {part.firstItem, part.firstVertex, part.firstIndex, 0, 0, 0};
+    run_.items += part.items;
+    run_.vertices += part.vertices;
+    run_.indices += part.indices;
+    part_ += static_cast<int>(part.items);
+  } else {
+    const auto v = last_.vertices.begin() + part.firstVertex;
+    list_.vertices.insert(list_.vertices.end(), v, v + part.vertices);
+    // Indices count from the list's first vertex, items' from its first index.
+    const int shift = static_cast<int>(firstVertex) - static_cast<int>(part.firstVertex);
+    list_.indices.resize(firstIndex + part.indices);
+    const int* from = last_.indices.data() + part.firstIndex;
+    int* to = list_.indices.data() + firstIndex;
+    for (uint32_t i = 0; i < part.indices; ++i) to[i] = from[i] + shift;
+    const int itemShift = static_cast<int>(firstIndex) - static_cast<int>(part.firstIndex);
+    for (uint32_t i = 0; i < part.items; ++i) {
+      DrawItem item = last_.items[part.firstItem + i];
+      item.firstIndex += itemShift;
+      item.id = NextId();
+      list_.items.push_back(item);
+    }
   }
   quads_ += part.quads;
   retained_ += part.items;
   part.firstItem = static_cast<uint32_t>(firstItem);
   part.firstVertex = static_cast<uint32_t>(firstVertex);
   part.firstIndex = static_cast<uint32_t>(firstIndex);
+}
+
+void SceneRenderer::FlushRun() {
+  if (run_.items == 0) return;
+  const size_t firstVertex = list_.vertices.size(), firstIndex = list_.indices.size(), firstItem = list_.items.size();
+  const auto v = last_.vertices.begin() + run_.vertex;
+  list_.vertices.insert(list_.vertices.end(), v, v + run_.vertices);
+  const int shift = static_cast<int>(firstVertex) - static_cast<int>(run_.vertex);
+  list_.indices.resize(firstIndex + run_.indices);
+  const int* from = last_.indices.data() + run_.index;
+  int* to = list_.indices.data() + firstIndex;
+  for (uint32_t i = 0; i < run_.indices; ++i) to[i] = from[i] + shift;
+  const auto it = last_.items.begin() + run_.item;
+  list_.items.insert(list_.items.end(), it, it + run_.items);
+  const int itemShift = static_cast<int>(firstIndex) - static_cast<int>(run_.index);
+  for (size_t i = firstItem; i < list_.items.size(); ++i) list_.items[i].firstIndex += itemShift;
+  run_ = {};
 }
 
 void SceneRenderer::Keep(KeptPart& part, size_t firstItem, size_t firstVertex, size_t firstIndex, size_t quads) {
@@ -440,6 +546,7 @@ void SceneRenderer::DrawImage(Node* node, const Image& image, const Affine& worl
     h = fh;
   }
   NoteBleed(pic, world, x0, y0, w, h, colour);
+  FlushRun();
   if (software_ && baking_ && !preparing_ && DrawBaked(pic, world, x0, y0, w, h, colour)) return;
   const size_t firstItem = list_.items.size(), firstVertex = list_.vertices.size(), firstIndex = list_.indices.size();
   const size_t quads = quads_;
@@ -798,6 +905,7 @@ void SceneRenderer::DrawText(Node* node, const Text& text, const Affine& world, 
     Replay(kept->text);
     return;
   }
+  FlushRun();
   const size_t firstItem = list_.items.size(), firstVertex = list_.vertices.size(), firstIndex = list_.indices.size();
   const size_t quads = quads_;
   const int px = t->pixelSize;

@@ -103,6 +103,11 @@ class SceneRenderer : public Renderer {
   void SetRetaining(bool on) { retaining_ = on; }
   // Items of the last Render that were kept from the frame before.
   size_t retainedItems() const { return retained_; }
+  // On: an item is sent with the latest earlier one of its texture when nothing sent between
+  // them overlaps it (pixels that no two share are the same whichever is drawn first), so a
+  // frame is fewer draw calls. On by default on a GPU; the software renderer takes it only
+  // with flattening off (its copies are laid item by item).
+  void SetBatching(bool on) { batching_ = on; }
 
   Letterbox letterbox() const { return box_; }
   // The output's pixels at each side that the canvas keeps clear of (a phone's notch); the bars
@@ -148,8 +153,16 @@ class SceneRenderer : public Renderer {
   // The table of records made again at `size` slots (a power of two), after records not drawn in
   // the last frame are freed.
   void IndexKept(size_t size);
-  // The part's kept items appended to the list again (under this frame's ids).
+  // The part's kept items appended to the list again (under this frame's ids). Parts that lie
+  // one after another in last_ and keep their ids are appended together, as one run, when the
+  // next item that is not theirs comes (FlushRun): a still screen is a few copies, not one a part.
   void Replay(KeptPart& part);
+  void FlushRun();
+  struct Run {
+    uint32_t item = 0, vertex = 0, index = 0;  // where it starts in last_
+    uint32_t items = 0, vertices = 0, indices = 0;
+  };
+  Run run_;
   // The part as the items, vertices and indices from these on.
   void Keep(KeptPart& part, size_t firstItem, size_t firstVertex, size_t firstIndex, size_t quads);
 
@@ -228,6 +241,19 @@ class SceneRenderer : public Renderer {
   bool baking_ = true;
   bool retaining_ = true;
   bool retain_ = false;  // this frame keeps and replays items
+  bool batching_ = true;  // off by default on the software renderer
+  // Submit's batches when items are gathered by texture: each batch's texture and the pixels its
+  // items cover, each item's batch, and the items in the order they are sent.
+  struct Batch {
+    SDL_Texture* texture;
+    SDL_Rect bounds;
+    size_t start;
+  };
+  std::vector<Batch> batches_;
+  std::vector<uint32_t> batchOf_;
+  std::vector<size_t> batchOrder_;
+  std::vector<SDL_Vertex> submitVertices_;
+  void SubmitBatched(size_t first, size_t last, const std::vector<size_t>* only);
   Uint32 outputFormat_ = SDL_PIXELFORMAT_ARGB8888;  // of the cache texture
   SDL_Rect clip_{};
   uint64_t renders_ = 0;
