@@ -894,7 +894,8 @@ void SceneRenderer::DrawText(Node* node, const Text& text, const Affine& world, 
   req.fill = text.color;
   req.outline = text.outline;
   const TextTexture* t = inMotion && !software_ ? texts_.FindLarger(req, 2) : nullptr;
-  if (!t) t = texts_.Get(req);
+  // What is made ahead is made whole; a frame's texts keep within its budget.
+  if (!t) t = texts_.Get(req, preparing_ ? TextCache::Need::Now : inMotion ? TextCache::Need::OrLater : TextCache::Need::StandIn);
   if (!t) return;
   // Asked for every frame (the cache keeps what a frame asked for): the same texture, placed as
   // before, gives the same item.
