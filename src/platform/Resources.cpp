@@ -171,6 +171,9 @@ void AwakeTree(Node* root) {
   spareStack = std::move(stack);
 }
 
+Template::Template() = default;
+Template::~Template() = default;
+
 Resources::Resources(std::filesystem::path assetDir) : dir_(std::move(assetDir)) {}
 
 void Resources::Init() {

@@ -50,6 +50,10 @@ struct LayoutPlan {
 };
 
 struct Template {
+  Template();
+  ~Template();  // (where Node is known: the spares are trees)
+  Template(const Template&) = delete;
+  Template& operator=(const Template&) = delete;
   std::string name;
   nlohmann::json root;
   // Made from `root` at the first instance (so `root` must not change after that).
