@@ -324,6 +324,7 @@ std::optional<std::string> Resources::LoadText(std::string_view name) {
 }
 
 std::string Resources::LoadSprite(std::string_view name) {
+  if (auto it = spriteNames_.find(name); it != spriteNames_.end()) return it->second;
   auto norm = Normalise(name);
   if (!norm) {
     Log::Error("refused picture name '" + std::string(name) + "'");
@@ -333,6 +334,7 @@ std::string Resources::LoadSprite(std::string_view name) {
     missingSprites_[*norm] = true;
     Log::Warning("picture '" + *norm + "' is not in the art manifest");
   }
+  spriteNames_.emplace(std::string(name), *norm);
   return *norm;
 }
 

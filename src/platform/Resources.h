@@ -114,6 +114,9 @@ class Resources {
   std::vector<const Template*> spareKinds_;  // templates with spares wanted
   std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> audio_;
   std::map<std::string, bool, std::less<>> missingSprites_;
+  // Picture names as asked for ("resources://Game/RemoveGame/3") and what they normalise to:
+  // a tile asks at every start and every shuffle.
+  std::map<std::string, std::string, std::less<>> spriteNames_;
 };
 
 // Builds a node tree from layout JSON (also used by tests and the fuzzer). Throws nothing: bad

@@ -194,11 +194,22 @@ TEST_F(ResourcesTest, SparesOfAMissingTemplateAreNotWanted) {
   EXPECT_FALSE(res().SparesMissing());
   EXPECT_FALSE(res().MakeSpare());
   EXPECT_EQ(res().SpareCount("nosuchlayout"), 0u);
-  // A refused name stays refused however often it is asked for.
-  EXPECT_EQ(res().LoadTemplate("../secret"), nullptr);
-  EXPECT_TRUE(log.Saw("refused resource name"));
-  EXPECT_EQ(res().LoadTemplate("../secret"), nullptr);
-  EXPECT_TRUE(log.Saw("refused resource name"));
+}
+
+// Names are remembered as they were asked for: asked again, they give what they gave, and a
+// refused one is refused (and said) again.
+TEST_F(ResourcesTest, NamesAskedAgainGiveTheSameAnswer) {
+  LogCapture log;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(res().LoadTemplate("../secret"), nullptr);
+    EXPECT_TRUE(log.Saw("refused resource name")) << "round " << round;
+    EXPECT_EQ(res().LoadSprite("resources://../x"), "");
+    EXPECT_TRUE(log.Saw("refused picture name")) << "round " << round;
+    EXPECT_EQ(res().LoadTemplate("resources://Effect/TestFx"), res().LoadTemplate("Effect/TestFx"));
+    EXPECT_EQ(res().LoadSprite("resources://Fx/NotDrawn"), "Fx/NotDrawn");
+    EXPECT_EQ(res().LoadSprite("Fx/NotDrawn"), "Fx/NotDrawn");
+    EXPECT_EQ(log.Saw("not in the art manifest"), round == 0) << "a missing picture is said once";
+  }
 }
 
 TEST_F(ResourcesTest, TextResourcesLoadByName) {
