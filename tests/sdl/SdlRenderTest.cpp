@@ -561,5 +561,93 @@ TEST_F(TextCacheTest, ALargerTextureOfTheSameTextAndLookIsFoundWithinTwiceItsSiz
   EXPECT_EQ(cache.FindLarger(request(text, 64), 2), nullptr);
 }
 
+// Past the fonts it keeps open, the cache sets one it has to the new size instead of opening
+// another: what it draws then is what a font opened at that size draws.
+TEST_F(TextCacheTest, AFontSetToANewSizeDrawsAsOneOpenedAtThatSize) {
+  const std::string text = "Hey", filler = "x";
+  auto request = [](const std::string& t, int px, bool bold) {
+    TextRequest r;
+    r.text = &t;
+    r.pixelSize = px;
+    r.bold = bold;
+    r.align = TextAlign::Left;
+    r.wrapWidth = 60;
+    return r;
+  };
+  // The pixels of the text as drawn onto the cleared surface.
+  auto drawn = [&](const TextTexture* t) {
+    std::vector<Uint32> pixels;
+    if (!t) return pixels;
+    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer.get());
+    const SDL_Rect at{0, 0, t->width, t->height};
+    SDL_RenderCopy(renderer.get(), t->texture.get(), nullptr, &at);
+    const auto* p = static_cast<const Uint32*>(surface->pixels);
+    pixels.assign(p, p + surface->w * surface->h);
+    return pixels;
+  };
+  for (bool bold : {false, true}) {
+    TextCache used(renderer.get(), FontPaths{});
+    used.BeginFrame();
+    for (int px = 8; px < 8 + static_cast<int>(TextCache::kMaxFonts) + 6; ++px) ASSERT_NE(used.Get(request(filler, px, bold)), nullptr);
+    // Both weights' fonts in use, and this size's (the one set anew) last used at another size.
+    ASSERT_NE(used.Get(request(filler, 9, !bold)), nullptr);
+    const TextTexture* reused = used.Get(request(text, 40, bold));
+    TextCache fresh(renderer.get(), FontPaths{});
+    fresh.BeginFrame();
+    const TextTexture* opened = fresh.Get(request(text, 40, bold));
+    ASSERT_NE(reused, nullptr);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(reused->width, opened->width) << (bold ? "bold" : "regular");
+    EXPECT_EQ(reused->height, opened->height) << (bold ? "bold" : "regular");
+    EXPECT_TRUE(drawn(reused) == drawn(opened)) << (bold ? "bold" : "regular") << ": pixels differ";
+  }
+}
+
+// Once a frame has spent its budget on making texts, a text that may wait comes from the same
+// text made at a size near its own (twice or half at most), or, if it may be left out, is not
+// drawn; a text wanted now, or with nothing to stand in for it, is made. The next frame makes
+// what waited.
+TEST_F(TextCacheTest, OnceTheFrameSpentItsBudgetTextsThatMayWaitDo) {
+  using Need = TextCache::Need;
+  TextCache cache(renderer.get(), FontPaths{});
+  cache.SetMakeBudget(1e-9);  // spent by any text made
+  const std::string combo = "Combo x3", other = "Victory!", unseen = "Defeat";
+  auto request = [](const std::string& t, int px) {
+    TextRequest r;
+    r.text = &t;
+    r.pixelSize = px;
+    r.outline = {0.4f, 0.2f, 0, 1};
+    return r;
+  };
+  cache.BeginFrame();
+  ASSERT_NE(cache.Get(request(combo, 40), Need::StandIn), nullptr) << "the frame's first text is made";
+  struct Case {
+    const char* what;
+    TextRequest asked;
+    Need need;
+    int drawnAt;  // the size of the texture it comes from; 0: not drawn
+    bool made;
+  } cases[] = {
+      {"a little larger: the one made stands in", request(combo, 48), Need::StandIn, 40, false},
+      {"in motion, a little smaller: the same", request(combo, 36), Need::OrLater, 40, false},
+      {"more than twice larger, nothing to stand in: made", request(combo, 90), Need::StandIn, 90, true},
+      {"another text, nothing to stand in: made", request(other, 40), Need::StandIn, 40, true},
+      {"another text in motion: what was just made stands in", request(other, 56), Need::OrLater, 40, false},
+      {"a text in motion with nothing like it: left out", request(unseen, 56), Need::OrLater, 0, false},
+      {"wanted now: made", request(combo, 44), Need::Now, 44, true},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = cache.made();
+    const TextTexture* t = cache.Get(c.asked, c.need);
+    EXPECT_EQ(t ? t->pixelSize : 0, c.drawnAt) << c.what;
+    EXPECT_EQ(cache.made() > before, c.made) << c.what;
+  }
+  cache.BeginFrame();
+  const TextTexture* t = cache.Get(request(combo, 48), Need::StandIn);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->pixelSize, 48) << "made in the next frame";
+}
+
 }  // namespace
 }  // namespace tr::sdl

@@ -625,7 +625,8 @@ void SceneRenderer::DrawText(Node* node, const Text& text, const Affine& world) 
   req.fill = text.color;
   req.outline = text.outline;
   const TextTexture* t = inMotion && !software_ ? texts_.FindLarger(req, 2) : nullptr;
-  if (!t) t = texts_.Get(req);
+  // What is made ahead is made whole; a frame's texts keep within its budget.
+  if (!t) t = texts_.Get(req, preparing_ ? TextCache::Need::Now : inMotion ? TextCache::Need::OrLater : TextCache::Need::StandIn);
   if (!t) return;
   const int px = t->pixelSize;
   const float texelsPerUnit = static_cast<float>(px) / text.fontSize;  // texture pixels per local unit

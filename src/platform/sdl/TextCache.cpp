@@ -13,8 +13,6 @@
 namespace tr::sdl {
 
 namespace {
-constexpr size_t kMaxFonts = 24;
-
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
 
 int WrapAlign(TextAlign a) {
@@ -31,6 +29,7 @@ int OutlineWidth(int pixelSize) { return std::max(1, static_cast<int>(std::lroun
 TextCache::TextCache(SDL_Renderer* renderer, FontPaths fonts, size_t maxEntries)
     : renderer_(renderer), fonts_(std::move(fonts)), maxEntries_(std::max<size_t>(1, maxEntries)) {
   software_ = IsSoftwareRenderer(renderer_);
+  if (!software_) budgetMs_ = kMakeBudgetMs;
 }
 
 TextCache::~TextCache() = default;
@@ -66,20 +65,32 @@ void TextCache::Forget(std::list<Entry>::iterator it) {
   lru_.erase(it);
 }
 
-const TextTexture* TextCache::FindLarger(const TextRequest& r, float maxRatio) {
-  if (!r.text || r.text->empty() || r.pixelSize <= 0) return nullptr;
-  auto [first, last] = byLook_.equal_range(LookKey(r));
+std::list<TextCache::Entry>::iterator TextCache::Nearest(const TextRequest& r, const std::string& look, float below, float above) {
+  auto [first, last] = byLook_.equal_range(look);
   std::list<Entry>::iterator best = lru_.end();
+  float bestOff = 0;
   // The same line breaks: the wrap width in proportion to the size (a box that scales with it).
-  const float wrapPerPixel = static_cast<float>(r.wrapWidth) / static_cast<float>(r.pixelSize);
+  const float size = static_cast<float>(r.pixelSize);
+  const float wrapPerPixel = static_cast<float>(r.wrapWidth) / size;
   for (auto m = first; m != last; ++m) {
     const Entry& e = *m->second;
-    const int px = e.tex.pixelSize;
-    if (!e.tex.texture || px < r.pixelSize || static_cast<float>(px) > maxRatio * static_cast<float>(r.pixelSize)) continue;
-    const float theirs = static_cast<float>(e.wrapWidth) / static_cast<float>(px);
+    const float px = static_cast<float>(e.tex.pixelSize);
+    if (!e.tex.texture || px < below * size || px > above * size) continue;
+    const float theirs = static_cast<float>(e.wrapWidth) / px;
     if (std::fabs(theirs - wrapPerPixel) > 0.02f * std::max(theirs, wrapPerPixel)) continue;
-    if (best == lru_.end() || px < best->tex.pixelSize) best = m->second;
+    // Nearest by ratio; of two as near, the larger (a texture drawn smaller stays sharp).
+    const float off = std::fabs(std::log(px / size)) - (px >= size ? 1e-4f : 0.f);
+    if (best == lru_.end() || off < bestOff) {
+      best = m->second;
+      bestOff = off;
+    }
   }
+  return best;
+}
+
+const TextTexture* TextCache::FindLarger(const TextRequest& r, float maxRatio) {
+  if (!r.text || r.text->empty() || r.pixelSize <= 0) return nullptr;
+  auto best = Nearest(r, LookKey(r), 1, maxRatio);
   if (best == lru_.end()) return nullptr;
   lru_.splice(lru_.begin(), lru_, best);
   best->frame = frame_;
@@ -102,9 +113,25 @@ TTF_Font* TextCache::Font(int size, bool bold) {
     return it->second.font.get();
   }
   if (fonts_open_.size() >= kMaxFonts) {
-    auto oldest = std::min_element(fonts_open_.begin(), fonts_open_.end(),
-                                   [](auto& a, auto& b) { return a.second.lastUse < b.second.lastUse; });
-    fonts_open_.erase(oldest);
+    // The least used font of the same weight is set to the new size rather than closed and
+    // another opened: opening one reads the file's tables again and measures the typeface
+    // anew for hinting, which costs several times what setting a size does.
+    auto sameWeight = fonts_open_.end();
+    for (auto it = fonts_open_.begin(); it != fonts_open_.end(); ++it)
+      if ((it->first & 1) == (bold ? 1u : 0u) && (sameWeight == fonts_open_.end() || it->second.lastUse < sameWeight->second.lastUse))
+        sameWeight = it;
+    if (sameWeight != fonts_open_.end()) {
+      FontPtr font = std::move(sameWeight->second.font);
+      fonts_open_.erase(sameWeight);
+      if (TTF_SetFontSize(font.get(), size) == 0) {
+        TTF_Font* f = font.get();
+        fonts_open_[key] = {std::move(font), clock_};
+        return f;
+      }
+    } else {
+      fonts_open_.erase(std::min_element(fonts_open_.begin(), fonts_open_.end(),
+                                         [](auto& a, auto& b) { return a.second.lastUse < b.second.lastUse; }));
+    }
   }
   const std::string path = (bold ? fonts_.bold : fonts_.text).string();
   TTF_Font* f = TTF_OpenFont(path.c_str(), size);
@@ -227,7 +254,7 @@ TextTexture TextCache::Make(const TextRequest& r) {
   return out;
 }
 
-const TextTexture* TextCache::Get(const TextRequest& r) {
+const TextTexture* TextCache::Get(const TextRequest& r, Need need) {
   if (!r.text || r.text->empty() || r.pixelSize <= 0) return nullptr;
   std::string look = LookKey(r);
   std::string key = look + '\x1f' + std::to_string(r.pixelSize) + "w" + std::to_string(r.wrapWidth);
@@ -236,7 +263,17 @@ const TextTexture* TextCache::Get(const TextRequest& r) {
     lru_.front().frame = frame_;
     return lru_.front().tex.texture ? &lru_.front().tex : nullptr;
   }
+  if (need != Need::Now && budgetMs_ > 0 && spentMs_ >= budgetMs_) {
+    if (auto standIn = Nearest(r, look, 0.5f, 2); standIn != lru_.end()) {
+      lru_.splice(lru_.begin(), lru_, standIn);
+      standIn->frame = frame_;
+      return &standIn->tex;
+    }
+    if (need == Need::OrLater) return nullptr;
+  }
+  const auto t0_ = SDL_GetPerformanceCounter();
   TextTexture tex = Make(r);
+  spentMs_ += 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - t0_) / static_cast<double>(SDL_GetPerformanceFrequency());
   ++made_;
   // A text that cannot be drawn is kept too (without a texture), so it is not retried a frame.
   if (!tex.texture && !fontMissingReported_ && badTextReported_.size() < 64 && badTextReported_.insert(*r.text).second)

@@ -34,21 +34,38 @@ struct TextTexture {
 
 class TextCache {
  public:
+  // Fonts kept open (one per size and weight); the milliseconds a GPU frame may spend making
+  // texts before those that may wait do.
+  static constexpr size_t kMaxFonts = 24;
+  static constexpr double kMakeBudgetMs = 3;
   TextCache(SDL_Renderer* renderer, FontPaths fonts, size_t maxEntries = 256);
   ~TextCache();
   // Texts asked for from here on are kept at least until the next call, past the size bound if
   // need be: a frame's draw list points at them until it is drawn.
-  void BeginFrame() { ++frame_; }
+  void BeginFrame() {
+    ++frame_;
+    spentMs_ = 0;
+  }
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
-  // Null when the text cannot be drawn (no font, bad UTF-8: said once in the log).
-  const TextTexture* Get(const TextRequest& request);
+  // How much a text asked for may wait to be made. Once the frame has spent its budget on making
+  // texts (SetMakeBudget), a text not made yet that may wait comes from one of the same text and
+  // look made at another size (up to twice or half its own) when there is one, and is made in a
+  // later frame; one that may be left out (a text in motion: a dialog's as it pops in) is not
+  // drawn at all this frame when there is none. A moment that brings many new texts at once
+  // spreads them over a few frames instead of stopping the game for all of them.
+  enum class Need { Now, StandIn, OrLater };
+  // Null when the text cannot be drawn (no font, bad UTF-8: said once in the log), or waits.
+  const TextTexture* Get(const TextRequest& request, Need need = Need::Now);
   // A texture already made of the same text and look at a size from the request's to `maxRatio`
   // times it (the smallest such), with its lines broken as the request's would be; null when
   // there is none. For a text in motion: drawn a little smaller than it was made, it needs no
   // texture of its own.
   const TextTexture* FindLarger(const TextRequest& request, float maxRatio);
+  // Milliseconds of text making a frame may take before texts that may wait do (0: no bound,
+  // the software renderer's: every text is made as it is asked for).
+  void SetMakeBudget(double ms) { budgetMs_ = ms; }
   size_t size() const { return lru_.size(); }
   uint64_t made() const { return made_; }  // texts rendered so far (every miss)
   void Clear();
@@ -64,6 +81,9 @@ class TextCache {
     uint64_t frame = 0;  // last asked for in this frame
   };
   TTF_Font* Font(int size, bool bold);
+  // The entry of the same text and look made nearest the request's size, between `below` and
+  // `above` times it, with its lines broken as the request's would be; lru_.end() if none.
+  std::list<Entry>::iterator Nearest(const TextRequest& request, const std::string& look, float below, float above);
   TextTexture Make(const TextRequest& r);
 
   SDL_Renderer* renderer_;
@@ -81,6 +101,7 @@ class TextCache {
   uint64_t clock_ = 0;
   uint64_t frame_ = 0;
   uint64_t made_ = 0;
+  double budgetMs_ = 0, spentMs_ = 0;
   bool software_ = false;
   bool fontMissingReported_ = false;
   std::unordered_set<std::string> badTextReported_;
