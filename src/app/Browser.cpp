@@ -35,6 +35,7 @@
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlWindow.h"
+#include "screens/SparePlan.h"
 #include "screens/WarmUpPlan.h"
 
 // What the page is told (web/module.js and web/page.js define the receivers).
@@ -81,6 +82,14 @@ constexpr auto kWarmUpIdle = std::chrono::microseconds(6000);
 constexpr auto kWarmUpMargin = std::chrono::microseconds(3000);
 
 bool InGame(Engine& engine) { return engine.panels().Find("RemoveGamePanel") != nullptr; }
+
+// The trees kept built ahead (SparePlan.h), made until `deadline`: each is a short step (a tile is
+// three nodes), so they are made in a game's idle time too, where the next board's tiles are made
+// while this one is played. Returns whether any is still missing.
+bool MakeSpares(Resources& resources, std::chrono::steady_clock::time_point deadline) {
+  while (resources.SparesMissing() && std::chrono::steady_clock::now() < deadline) resources.MakeSpare();
+  return resources.SparesMissing();
+}
 
 // A digest of the save folder (names and bytes of its files): when it changes, a save was made
 // and is written through to the browser's storage. It is read only after the save store wrote
@@ -182,17 +191,21 @@ void Pass() {
       run.firstFrame = std::chrono::steady_clock::now();
       tile_web_first_frame();
       BrowserAdsFirstFrame();
-    } else if (!run.warmUp.done()) {
+    } else if (!InGame(engine)) {
+      // What the tap on Play builds, before what it draws.
       const auto deadline = passStart + kWarmUpIdle;
-      if (!InGame(engine) && std::chrono::steady_clock::now() < deadline) run.warmUp.RunUntil(deadline);
-      NoteWarmUpDone(run);
+      if (!MakeSpares(engine.resources(), deadline) && !run.warmUp.done()) {
+        if (std::chrono::steady_clock::now() < deadline) run.warmUp.RunUntil(deadline);
+        NoteWarmUpDone(run);
+      }
     }
   }
   // What the frame changed of the game in progress and of the saves is written after it, not
   // within it (RemoveGameManager::KeepsBetweenFrames); the work done ahead goes on in the page's
   // idle time too, while the main screen waits.
   const bool toWrite = (RemoveGameManager::Exists() && RemoveGameManager::Instance()->keepPending()) || SaveStore::Changes() != run.seenChanges;
-  if (toWrite || (run.drawn && !run.warmUp.done() && !InGame(engine))) tile_web_after_frame(toWrite ? 1 : 0);
+  const bool ahead = run.drawn && ((!run.warmUp.done() && !InGame(engine)) || engine.resources().SparesMissing());
+  if (toWrite || ahead) tile_web_after_frame(toWrite ? 1 : 0);
 }
 
 // Between frames: the game in progress kept when due, the saves written through, and work done
@@ -204,7 +217,9 @@ void BetweenFrames(BrowserRun& run, double spareMs) {
   // A keep not yet due (a write less than the interval ago) comes back after a later frame.
   // A step is never cut short: one that may run long is not begun with little time left.
   const auto spare = std::chrono::microseconds(static_cast<long long>(std::clamp(spareMs, 0.0, 50.0) * 1000));
-  if (!run.warmUp.done() && !InGame(*run.engine) && spare > kWarmUpMargin) {
+  if (spare <= kWarmUpMargin) return;
+  if (MakeSpares(run.engine->resources(), start + spare - kWarmUpMargin)) return;
+  if (!run.warmUp.done() && !InGame(*run.engine)) {
     run.warmUp.RunUntil(start + spare - kWarmUpMargin);
     NoteWarmUpDone(run);
   }
@@ -229,6 +244,7 @@ int RunInBrowser(std::unique_ptr<Engine> engine, const Options&) {
   BootGame(*run.engine);
   AddGameCommands(run.runner);
   RemoveGameManager::KeepsBetweenFrames = true;
+  PlanSpares(run.engine->resources());
   PlanWarmUp(run.warmUp, run.window.renderer());
   // What was read from the storage is what is there already.
   run.savedDigest = FolderDigest(run.engine->saves().dir());

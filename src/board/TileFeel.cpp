@@ -47,7 +47,8 @@ struct Combo {
 int CountCombo() {
   static Combo combo;
   Engine& e = Engine::Current();
-  if (combo.engine != &e || e.time() - combo.last > kComboSeconds) combo = {&e, e.time(), 0};
+  // A clock that went back is another engine's, one made where the last one was.
+  if (combo.engine != &e || e.time() < combo.last || e.time() - combo.last > kComboSeconds) combo = {&e, e.time(), 0};
   combo.last = e.time();
   return ++combo.count;
 }

@@ -152,8 +152,18 @@ std::string Node::Path() const {
 void Node::Attach(std::unique_ptr<Component> c) {
   c->node_ = this;
   if (!c->framed_) c->started_ = true;  // nothing to start: not waited for, not tracked
-  else if (auto* e = Engine::TryCurrent()) e->TrackComponent(c.get());
+  else if (auto* e = untracked_ ? nullptr : Engine::TryCurrent()) e->TrackComponent(c.get());
   components_.push_back(std::move(c));
+}
+
+void Node::TrackComponents() {
+  Engine* e = Engine::TryCurrent();
+  if (!e) return;
+  // Not started and not tracked: attached under an UntrackedBuild (a started one or one with
+  // nothing to start is never tracked again).
+  for (auto& c : components_)
+    if (c->framed_ && !c->started_ && c->trackIndex_ == SIZE_MAX) e->TrackComponent(c.get());
+  for (auto& child : children_) child->TrackComponents();
 }
 
 Component* Node::AddComponentByName(std::string_view typeName) {

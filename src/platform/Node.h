@@ -115,6 +115,19 @@ class Node {
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+  // A tree built ahead of its moment (Resources' spare instances): while an UntrackedBuild
+  // lives, components attached anywhere are not handed to the engine, so nothing of the tree
+  // starts or updates. TrackComponents hands the subtree's over later, in the order building
+  // would have (each node's components, then its children's subtrees in order).
+  class UntrackedBuild {
+   public:
+    UntrackedBuild() { ++untracked_; }
+    ~UntrackedBuild() { --untracked_; }
+    UntrackedBuild(const UntrackedBuild&) = delete;
+    UntrackedBuild& operator=(const UntrackedBuild&) = delete;
+  };
+  void TrackComponents();
+
   // --- geometry
   // Size, world matrix and world position come from a cache checked on every call: a node's
   // entry holds while its `rect` is bit for bit the one it was made from and its parent's entry
@@ -188,6 +201,7 @@ class Node {
   bool AwakeInHierarchy() const { return Tree().awake; }
   mutable TreeState tree_;
   static inline uint64_t treeStamp_ = 1;
+  static inline int untracked_ = 0;  // UntrackedBuild's in force
 
   std::shared_ptr<Node*> self_;
   uint64_t serial_ = NextSerial();

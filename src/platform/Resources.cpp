@@ -1,5 +1,6 @@
 #include "platform/Resources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -170,6 +171,9 @@ void AwakeTree(Node* root) {
   spareStack = std::move(stack);
 }
 
+Template::Template() = default;
+Template::~Template() = default;
+
 Resources::Resources(std::filesystem::path assetDir) : dir_(std::move(assetDir)) {}
 
 void Resources::Init() {
@@ -217,12 +221,16 @@ static std::optional<std::string> ReadFile(const std::filesystem::path& p) {
 }
 
 const Template* Resources::LoadTemplate(std::string_view name) {
+  if (auto it = asked_.find(name); it != asked_.end()) return it->second;
   auto norm = Normalise(name);
   if (!norm) {
     Log::Error("refused resource name '" + std::string(name) + "'");
     return nullptr;
   }
-  if (auto it = templates_.find(*norm); it != templates_.end()) return it->second.get();
+  if (auto it = templates_.find(*norm); it != templates_.end()) {
+    if (it->second) asked_.emplace(std::string(name), it->second.get());
+    return it->second.get();
+  }
   auto path = Resolve("layouts/" + *norm + ".json");
   auto text = path ? ReadFile(*path) : std::nullopt;
   if (!text) {
@@ -242,6 +250,7 @@ const Template* Resources::LoadTemplate(std::string_view name) {
   t->root = std::move(j);
   auto* raw = t.get();
   templates_[*norm] = std::move(t);
+  asked_.emplace(std::string(name), raw);
   return raw;
 }
 
@@ -251,12 +260,52 @@ void Resources::PlanTemplate(const Template* tpl) {
 
 Node* Resources::Instantiate(const Template* tpl, Node* parent) {
   if (!tpl || !parent) return nullptr;
+  if (!tpl->spares.empty()) {
+    Node* n = parent->AddChild(std::move(tpl->spares.back()));
+    tpl->spares.pop_back();
+    n->TrackComponents();
+    AwakeTree(n);
+    return n;
+  }
   PlanTemplate(tpl);
   auto tree = BuildPlanned(*tpl->plan);
   if (!tree) return nullptr;
   Node* n = parent->AddChild(std::move(tree));
   AwakeTree(n);
   return n;
+}
+
+void Resources::KeepSpares(std::string_view templateName, size_t count) {
+  const Template* tpl = LoadTemplate(templateName);
+  if (!tpl) return;
+  tpl->sparesWanted = count;
+  if (tpl->spares.size() > count) tpl->spares.resize(count);
+  if (std::find(spareKinds_.begin(), spareKinds_.end(), tpl) == spareKinds_.end()) spareKinds_.push_back(tpl);
+}
+
+bool Resources::MakeSpare() {
+  for (const Template* tpl : spareKinds_) {
+    if (tpl->spares.size() >= tpl->sparesWanted) continue;
+    PlanTemplate(tpl);
+    Node::UntrackedBuild untracked;
+    auto tree = BuildPlanned(*tpl->plan);
+    if (!tree) {
+      tpl->sparesWanted = 0;  // an empty layout: nothing to keep
+      continue;
+    }
+    tpl->spares.push_back(std::move(tree));
+    return true;
+  }
+  return false;
+}
+
+bool Resources::SparesMissing() const {
+  return std::any_of(spareKinds_.begin(), spareKinds_.end(), [](const Template* t) { return t->spares.size() < t->sparesWanted; });
+}
+
+size_t Resources::SpareCount(std::string_view templateName) {
+  const Template* tpl = LoadTemplate(templateName);
+  return tpl ? tpl->spares.size() : 0;
 }
 
 Node* Resources::Instantiate(std::string_view templateName, Node* parent) {
@@ -275,6 +324,7 @@ std::optional<std::string> Resources::LoadText(std::string_view name) {
 }
 
 std::string Resources::LoadSprite(std::string_view name) {
+  if (auto it = spriteNames_.find(name); it != spriteNames_.end()) return it->second;
   auto norm = Normalise(name);
   if (!norm) {
     Log::Error("refused picture name '" + std::string(name) + "'");
@@ -284,6 +334,7 @@ std::string Resources::LoadSprite(std::string_view name) {
     missingSprites_[*norm] = true;
     Log::Warning("picture '" + *norm + "' is not in the art manifest");
   }
+  spriteNames_.emplace(std::string(name), *norm);
   return *norm;
 }
 

@@ -50,10 +50,18 @@ struct LayoutPlan {
 };
 
 struct Template {
+  Template();
+  ~Template();  // (where Node is known: the spares are trees)
+  Template(const Template&) = delete;
+  Template& operator=(const Template&) = delete;
   std::string name;
   nlohmann::json root;
   // Made from `root` at the first instance (so `root` must not change after that).
   mutable std::shared_ptr<LayoutPlan> plan;
+  // Instances built ahead, not yet awake and unknown to the engine (Resources::MakeSpare), and
+  // how many are wanted.
+  mutable std::vector<std::unique_ptr<Node>> spares;
+  mutable size_t sparesWanted = 0;
 };
 
 class Resources {
@@ -74,6 +82,17 @@ class Resources {
   Node* Instantiate(std::string_view templateName, Node* parent);
   // Makes the plan an instance is built from now (otherwise the first Instantiate does).
   void PlanTemplate(const Template* tpl);
+
+  // Spare instances: trees of a template built ahead of the moment that needs them, kept off
+  // the scene. Building runs only constructors and layout properties (no Awake, no Start, no
+  // engine list), so a spare made early changes nothing; Instantiate takes one when there is
+  // one (then hands its components to the engine and runs Awake, as for a fresh tree), which
+  // is the same tree a fresh build gives. `count` is how many to keep at hand.
+  void KeepSpares(std::string_view templateName, size_t count);
+  // Builds one spare that is wanted and missing; false when none is missing.
+  bool MakeSpare();
+  bool SparesMissing() const;
+  size_t SpareCount(std::string_view templateName);
   std::optional<std::string> LoadText(std::string_view name);
   // The picture name to put into an Image; logs once and returns the name anyway when the
   // manifest has no such picture (the renderer then draws a placeholder).
@@ -89,8 +108,15 @@ class Resources {
   bool initialised_ = false;
   ArtManifest art_;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
+  // Templates by the name they were asked for as it came ("resources://Effect/X" or "x"): a
+  // name asked for again is not checked and normalised again.
+  std::map<std::string, const Template*, std::less<>> asked_;
+  std::vector<const Template*> spareKinds_;  // templates with spares wanted
   std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> audio_;
   std::map<std::string, bool, std::less<>> missingSprites_;
+  // Picture names as asked for ("resources://Game/RemoveGame/3") and what they normalise to:
+  // a tile asks at every start and every shuffle.
+  std::map<std::string, std::string, std::less<>> spriteNames_;
 };
 
 // Builds a node tree from layout JSON (also used by tests and the fuzzer). Throws nothing: bad

@@ -17,12 +17,37 @@ class AwakeCounter : public Component {
   void Awake() override { gAwakes.push_back(node()->name); }
 };
 
+std::vector<std::string> gFrames;
+
+// Notes its Start and its Updates (a component the engine keeps a list of).
+class StartNoter : public Component {
+ public:
+  void Start() override { gFrames.push_back("Start:" + node()->name); }
+  void Update(float) override { gFrames.push_back("Update:" + node()->name); }
+};
+
+// The tree as far as a layout sets it: names, activity, places and pictures, parents first.
+std::string Describe(const Node& n) {
+  std::string out = n.name + (n.activeSelf() ? "" : " (off)") + " at " + std::to_string(n.rect.anchoredPosition.x) + "," +
+                    std::to_string(n.rect.anchoredPosition.y) + " size " + std::to_string(n.rect.sizeDelta.x) + ":";
+  for (const auto& c : n.components()) {
+    out += " " + std::string(typeid(*c).name());
+    if (const auto* img = dynamic_cast<const Image*>(c.get()))
+      out += "[" + img->sprite + " " + std::to_string(img->color.r) + " " + std::to_string(img->color.a) + "]";
+  }
+  out += " {";
+  for (const auto& child : n.children()) out += Describe(*child) + ";";
+  return out + "}";
+}
+
 class ResourcesTest : public PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
     RegisterComponent<AwakeCounter>("AwakeCounter");
+    RegisterComponent<StartNoter>("StartNoter");
     gAwakes.clear();
+    gFrames.clear();
   }
   Resources& res() { return engine().resources(); }
 };
@@ -117,6 +142,74 @@ TEST_F(ResourcesTest, TemplatesLoadByAssetNameAndByPathAndRunAwakeOnce) {
   EXPECT_EQ(gAwakes.size(), 4u);
   Step();
   EXPECT_EQ(gAwakes.size(), 4u) << "no second Awake on the first frame";
+}
+
+// A tree built ahead is the tree a fresh build gives, and comes to life only when it is
+// instantiated: Awake then, Start on the next frame, and the engine's update order as if it had
+// been built at that moment.
+TEST_F(ResourcesTest, SparesComeToLifeWhenInstantiatedAsAFreshTreeWould) {
+  res().KeepSpares("Effect/TestStarts", 2);
+  EXPECT_TRUE(res().SparesMissing());
+  EXPECT_TRUE(res().MakeSpare());
+  EXPECT_TRUE(res().MakeSpare());
+  EXPECT_FALSE(res().MakeSpare()) << "two are wanted";
+  EXPECT_FALSE(res().SparesMissing());
+  EXPECT_EQ(res().SpareCount("resources://Effect/TestStarts"), 2u);
+  Step(2);
+  EXPECT_TRUE(gAwakes.empty()) << "a spare is not awake";
+  EXPECT_TRUE(gFrames.empty()) << "a spare neither starts nor updates";
+
+  const std::string fresh = Describe(*BuildNodeTree(res().LoadTemplate("Effect/TestStarts")->root));
+  Node* area = root()->CreateChild("Area");
+  Node* first = res().Instantiate("Effect/TestStarts", area);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(res().SpareCount("Effect/TestStarts"), 1u) << "the instance was a spare";
+  EXPECT_EQ(Describe(*first), fresh);
+  EXPECT_EQ(gAwakes, (std::vector<std::string>{"TestStarts", "Right"})) << "awake once instantiated, parents first";
+  first->name = "First";
+  // A fresh build between two spares: the three start and update in the order they were made.
+  res().KeepSpares("Effect/TestStarts", 0);
+  EXPECT_EQ(res().SpareCount("Effect/TestStarts"), 0u) << "fewer wanted: the extra ones go";
+  Node* second = res().Instantiate("Effect/TestStarts", area);
+  second->name = "Second";
+  res().KeepSpares("Effect/TestStarts", 1);
+  EXPECT_TRUE(res().MakeSpare());
+  Node* third = res().Instantiate("Effect/TestStarts", area);
+  third->name = "Third";
+  EXPECT_EQ(Describe(*third).substr(5), Describe(*second).substr(6));
+  Step();
+  EXPECT_EQ(gFrames, (std::vector<std::string>{"Start:First", "Start:Right", "Start:Second", "Start:Right", "Start:Third", "Start:Right",
+                                               "Update:First", "Update:Right", "Update:Second", "Update:Right", "Update:Third", "Update:Right"}));
+  // The inactive branch of a spare starts when it is switched on, as in a fresh tree.
+  gFrames.clear();
+  first->Find("Left")->SetActive(true);
+  Step();
+  ASSERT_GE(gFrames.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(gFrames.begin(), gFrames.begin() + 2), (std::vector<std::string>{"Start:Left", "Start:Deep"}));
+}
+
+TEST_F(ResourcesTest, SparesOfAMissingTemplateAreNotWanted) {
+  LogCapture log;
+  res().KeepSpares("nosuchlayout", 3);
+  EXPECT_FALSE(res().SparesMissing());
+  EXPECT_FALSE(res().MakeSpare());
+  EXPECT_EQ(res().SpareCount("nosuchlayout"), 0u);
+}
+
+// Names are remembered as they were asked for: asked again, they give what they gave, and a
+// refused one is refused (and said) again.
+TEST_F(ResourcesTest, NamesAskedAgainGiveTheSameAnswer) {
+  LogCapture log;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(res().LoadTemplate("../secret"), nullptr);
+    EXPECT_TRUE(log.Saw("refused resource name")) << "round " << round;
+    EXPECT_EQ(res().LoadSprite("resources://../x"), "");
+    EXPECT_TRUE(log.Saw("refused picture name")) << "round " << round;
+    EXPECT_EQ(res().LoadTemplate("resources://Effect/TestFx"), res().LoadTemplate("Effect/TestFx"));
+    EXPECT_EQ(res().LoadSprite("resources://Fx/NotDrawn"), "Fx/NotDrawn");
+    EXPECT_EQ(res().LoadSprite("Fx/NotDrawn"), "Fx/NotDrawn");
+    EXPECT_EQ(log.Saw("not in the art manifest"), round == 0) << "a missing picture is said once";
+  }
 }
 
 TEST_F(ResourcesTest, TextResourcesLoadByName) {
