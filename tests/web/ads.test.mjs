@@ -71,14 +71,13 @@ async function withPage(body, { site = withAds, script = 'fake', fake = {}, opti
   }
 }
 
-// The game's state once `accept` holds, its log lines gathered on the way (page.log).
+// The game's state once `accept` holds (its log lines gathered on page.log by state()).
 async function until(page, accept, what, timeoutMs = 15000) {
   page.log = page.log || [];
   const end = Date.now() + timeoutMs;
   let last;
   while (Date.now() < end) {
     last = await state(page);
-    page.log.push(...(last.log || []));
     if (accept(last)) return last;
     await page.waitForTimeout(50);
   }

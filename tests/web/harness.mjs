@@ -139,10 +139,16 @@ export async function waitForFirstFrame(page) {
   await page.waitForFunction(() => window.tileRescue && window.tileRescue.firstFrameMs() !== null, null, { timeout: 30000 });
 }
 
+// The game's log lines since the last call come with each state (once a call asked for them):
+// they are gathered on page.log whoever polls, so a line is never lost to a poll that did not
+// look for it.
 export async function state(page) {
   const text = await page.evaluate(() => window.tileRescue.state());
   assert.equal(typeof text, 'string', 'state() gives text once the game runs');
-  return JSON.parse(text);
+  const s = JSON.parse(text);
+  page.log = page.log || [];
+  if (Array.isArray(s.log)) page.log.push(...s.log);
+  return s;
 }
 
 // Polls the game's state until `accept(state)` holds; returns that state.
