@@ -87,6 +87,22 @@ class RenderCacheTest : public GameTest {
     Run(lines);
   }
 
+  // The main screen, the change to the game, picks, undo, a prop earned and used, a resized
+  // output and the battle, each frame compared.
+  void PlayThroughAGame() {
+    Step("the main screen", "wait 0.5");
+    Step("the screen change", "tap RemoveGameMainPanel/Start_Button\nframes 40");
+    for (int i = 0; i < 3; ++i) Step("a pick", "tap-piece board " + std::to_string(i * 2) + "\nframes 25");
+    Step("undo", "tap RemoveGamePanel/RevocationProp\nframes 30");
+    Step("earning the props", "wait 3\ntap RemoveGamePanel/ShuffleProp\ntap GetPropPanel/GetProp_Button\nwait 8");
+    Step("shuffle", "tap RemoveGamePanel/ShuffleProp\nframes 40");
+    const int w = 450, h = 700;
+    Output(&w, &h);
+    Step("a resized output", "tap-piece board 1\nframes 20");
+    Output(nullptr, nullptr);
+    Step("the battle", "key k\nframes 90");
+  }
+
   std::unique_ptr<Renderer> cached_, direct_;
   SDL_Texture* target_[2] = {nullptr, nullptr};
   int mismatches_ = 0;
@@ -95,17 +111,7 @@ class RenderCacheTest : public GameTest {
 };
 
 TEST_F(RenderCacheTest, CachedFramesMatchDirectOnesThroughAGame) {
-  Step("the main screen", "wait 0.5");
-  Step("the screen change", "tap RemoveGameMainPanel/Start_Button\nframes 40");
-  for (int i = 0; i < 3; ++i) Step("a pick", "tap-piece board " + std::to_string(i * 2) + "\nframes 25");
-  Step("undo", "tap RemoveGamePanel/RevocationProp\nframes 30");
-  Step("earning the props", "wait 3\ntap RemoveGamePanel/ShuffleProp\ntap GetPropPanel/GetProp_Button\nwait 8");
-  Step("shuffle", "tap RemoveGamePanel/ShuffleProp\nframes 40");
-  const int w = 450, h = 700;
-  Output(&w, &h);
-  Step("a resized output", "tap-piece board 1\nframes 20");
-  Output(nullptr, nullptr);
-  Step("the battle", "key k\nframes 90");
+  PlayThroughAGame();
   EXPECT_EQ(mismatches_, 0);
   EXPECT_GT(compared_, 300);
   const auto& stats = sdl::SceneOf(cached_.get())->cacheStats();
@@ -124,17 +130,7 @@ TEST_F(RetainedFramesTest, FramesOfKeptItemsMatchDirectOnesThroughAGame) {
     Compare();
     kept += sdl::SceneOf(cached_.get())->retainedItems();
   };
-  Step("the main screen", "wait 0.5");
-  Step("the screen change", "tap RemoveGameMainPanel/Start_Button\nframes 40");
-  for (int i = 0; i < 3; ++i) Step("a pick", "tap-piece board " + std::to_string(i * 2) + "\nframes 25");
-  Step("undo", "tap RemoveGamePanel/RevocationProp\nframes 30");
-  Step("earning a prop", "wait 3\ntap RemoveGamePanel/ShuffleProp\ntap GetPropPanel/GetProp_Button\nwait 8");
-  Step("shuffle", "tap RemoveGamePanel/ShuffleProp\nframes 40");
-  const int w = 450, h = 700;
-  Output(&w, &h);
-  Step("a resized output", "tap-piece board 1\nframes 20");
-  Output(nullptr, nullptr);
-  Step("the battle", "key k\nframes 90");
+  PlayThroughAGame();
   EXPECT_EQ(mismatches_, 0);
   EXPECT_GT(compared_, 300);
   EXPECT_GT(kept, 100u * static_cast<size_t>(compared_)) << "most items are kept";

@@ -466,15 +466,7 @@ void SceneRenderer::Replay(KeptPart& part) {
     run_.indices += part.indices;
     part_ += static_cast<int>(part.items);
   } else {
-    const auto v = last_.vertices.begin() + part.firstVertex;
-    list_.vertices.insert(list_.vertices.end(), v, v + part.vertices);
-    // Indices count from the list's first vertex, items' from its first index.
-    const int shift = static_cast<int>(firstVertex) - static_cast<int>(part.firstVertex);
-    list_.indices.resize(firstIndex + part.indices);
-    const int* from = last_.indices.data() + part.firstIndex;
-    int* to = list_.indices.data() + firstIndex;
-    for (uint32_t i = 0; i < part.indices; ++i) to[i] = from[i] + shift;
-    const int itemShift = static_cast<int>(firstIndex) - static_cast<int>(part.firstIndex);
+    const int itemShift = AppendKept(part.firstVertex, part.vertices, part.firstIndex, part.indices);
     for (uint32_t i = 0; i < part.items; ++i) {
       DrawItem item = last_.items[part.firstItem + i];
       item.firstIndex += itemShift;
@@ -489,19 +481,25 @@ void SceneRenderer::Replay(KeptPart& part) {
   part.firstIndex = static_cast<uint32_t>(firstIndex);
 }
 
+int SceneRenderer::AppendKept(uint32_t vertex, uint32_t vertices, uint32_t index, uint32_t indices) {
+  const size_t firstVertex = list_.vertices.size(), firstIndex = list_.indices.size();
+  const auto v = last_.vertices.begin() + vertex;
+  list_.vertices.insert(list_.vertices.end(), v, v + vertices);
+  // Indices count from the list's first vertex, items' from its first index.
+  const int shift = static_cast<int>(firstVertex) - static_cast<int>(vertex);
+  list_.indices.resize(firstIndex + indices);
+  const int* from = last_.indices.data() + index;
+  int* to = list_.indices.data() + firstIndex;
+  for (uint32_t i = 0; i < indices; ++i) to[i] = from[i] + shift;
+  return static_cast<int>(firstIndex) - static_cast<int>(index);
+}
+
 void SceneRenderer::FlushRun() {
   if (run_.items == 0) return;
-  const size_t firstVertex = list_.vertices.size(), firstIndex = list_.indices.size(), firstItem = list_.items.size();
-  const auto v = last_.vertices.begin() + run_.vertex;
-  list_.vertices.insert(list_.vertices.end(), v, v + run_.vertices);
-  const int shift = static_cast<int>(firstVertex) - static_cast<int>(run_.vertex);
-  list_.indices.resize(firstIndex + run_.indices);
-  const int* from = last_.indices.data() + run_.index;
-  int* to = list_.indices.data() + firstIndex;
-  for (uint32_t i = 0; i < run_.indices; ++i) to[i] = from[i] + shift;
+  const size_t firstItem = list_.items.size();
+  const int itemShift = AppendKept(run_.vertex, run_.vertices, run_.index, run_.indices);
   const auto it = last_.items.begin() + run_.item;
   list_.items.insert(list_.items.end(), it, it + run_.items);
-  const int itemShift = static_cast<int>(firstIndex) - static_cast<int>(run_.index);
   for (size_t i = firstItem; i < list_.items.size(); ++i) list_.items[i].firstIndex += itemShift;
   run_ = {};
 }

@@ -158,6 +158,10 @@ class SceneRenderer : public Renderer {
   // next item that is not theirs comes (FlushRun): a still screen is a few copies, not one a part.
   void Replay(KeptPart& part);
   void FlushRun();
+  // Last frame's vertices and indices (from `vertex` and `index` on) appended to the list, the
+  // indices moved to where the vertices now lie; returns how far the indices moved (for the
+  // items' first index).
+  int AppendKept(uint32_t vertex, uint32_t vertices, uint32_t index, uint32_t indices);
   struct Run {
     uint32_t item = 0, vertex = 0, index = 0;  // where it starts in last_
     uint32_t items = 0, vertices = 0, indices = 0;
