@@ -42,6 +42,18 @@ try {
     await page.waitForTimeout(1500);
     await shot(page, 'main-screen');
 
+    // A new version on the server; the next visit finds it (the check the browser makes at a
+    // visit is asked for here, as in tests/web/updates.test.mjs). Before a game: a visit with a
+    // game in progress comes back into it, where the notice waits (it shows on the main screen).
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
+    served.server.setRoot(next);
+    await page.reload();
+    await waitForFirstFrame(page);
+    await page.evaluate(() => navigator.serviceWorker.register('sw.js').then((r) => r.update()));
+    await page.locator('#notice').waitFor({ state: 'visible', timeout: 20000 });
+    await page.waitForTimeout(500);
+    await shot(page, 'update-ready');
+
     // Tiles tapped one after the other, those that make a triple first: pets for the battle.
     let s = await startGame(page, { touch: true });
     const pick = (st) => {
@@ -83,16 +95,6 @@ try {
       await shot(page, 'battle');
     }
 
-    // A new version on the server; the next visit finds it (the check the browser makes at a
-    // visit is asked for here, as in tests/web/updates.test.mjs).
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
-    served.server.setRoot(next);
-    await page.reload();
-    await waitForFirstFrame(page);
-    await page.evaluate(() => navigator.serviceWorker.register('sw.js').then((r) => r.update()));
-    await page.locator('#notice').waitFor({ state: 'visible', timeout: 20000 });
-    await page.waitForTimeout(500);
-    await shot(page, 'update-ready');
     if (page.errors.length) throw new Error(`the page threw: ${page.errors.join('; ')}`);
     console.log(`screenshots${suffix} in ${out}: ${JSON.stringify((await state(page)).panels)}`);
     await context.close();
