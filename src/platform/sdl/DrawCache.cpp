@@ -18,28 +18,11 @@ uint64_t Mix(uint64_t h, uint64_t v) {
   return h ^ (h >> 31);
 }
 
-uint64_t Bits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
-
 // One multiply a word, as fast string hashes do: for a given state each step maps the word one
 // to one, so items that differ in one word always differ; Mix at the end spreads the state.
 uint64_t Step(uint64_t h, uint64_t word) {
   h = (h ^ word) * 0x9e3779b97f4a7c15ull;
   return h ^ (h >> 29);
-}
-
-bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
-  if (a.w <= 0) return b;
-  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace

@@ -60,14 +60,6 @@ SDL_FPoint SceneRenderer::Project(const Affine& world, float x, float y) const {
 }
 
 namespace {
-bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
-  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-  return {x0, y0, x1 - x0, y1 - y0};
-}
 // How many batches back an item looks for one of its texture.
 constexpr size_t kBatchLookBack = 8;
 }  // namespace

@@ -271,9 +271,9 @@ const TextTexture* TextCache::Get(const TextRequest& r, Need need) {
     }
     if (need == Need::OrLater) return nullptr;
   }
-  const auto t0_ = SDL_GetPerformanceCounter();
+  const auto start = SDL_GetPerformanceCounter();
   TextTexture tex = Make(r);
-  spentMs_ += 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - t0_) / static_cast<double>(SDL_GetPerformanceFrequency());
+  spentMs_ += 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
   ++made_;
   // A text that cannot be drawn is kept too (without a texture), so it is not retried a frame.
   if (!tex.texture && !fontMissingReported_ && badTextReported_.size() < 64 && badTextReported_.insert(*r.text).second)
