@@ -241,6 +241,9 @@ int RunInBrowser(std::unique_ptr<Engine> engine, const Options&) {
   run.engine->SetAudioDevice(run.audio.get());
   AdMob::SetDensityProvider([] { return gRun->window.Dpi(); });
   InstallBrowserAds();
+  // The save folder is in memory here (written through to the browser's storage after the frame,
+  // WriteThroughSaves): waiting for it on a disk does nothing but cost a folder's opening per save.
+  run.engine->saves().SetDurable(false);
   BootGame(*run.engine);
   AddGameCommands(run.runner);
   RemoveGameManager::KeepsBetweenFrames = true;

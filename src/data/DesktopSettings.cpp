@@ -52,6 +52,6 @@ nlohmann::json DesktopSettings::ToJson() const {
   return j;
 }
 
-void DesktopSettings::Save() const { Engine::Current().saves().Save(kKey, ToJson()); }
+bool DesktopSettings::Save() const { return Engine::Current().saves().Save(kKey, ToJson()); }
 
 }  // namespace tr

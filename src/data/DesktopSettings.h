@@ -17,7 +17,7 @@ struct DesktopSettings {
   bool soundEffects = true;
 
   static DesktopSettings Load();  // defaults when missing or unreadable
-  void Save() const;
+  bool Save() const;  // false (and a log line from the store) when it could not be written
   // The record's fields; what is missing, of the wrong kind or out of range keeps its default
   // (a coordinate beyond 100000 either way is dropped, sizes and frames are clamped).
   static DesktopSettings FromJson(const nlohmann::json& j);

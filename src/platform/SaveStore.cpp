@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -111,10 +112,15 @@ SaveStore::Loaded SaveStore::Load(std::string_view key) const {
     r.error = "cannot be read";
     return r;
   }
-  // One byte past the limit tells a file at the limit from a larger one.
-  std::string text(kMaxRecordBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
+  // One byte past the limit tells a file at the limit from a larger one. Read in pieces: a
+  // record is a few hundred bytes, and a buffer of the limit's size would be cleared at every load.
+  std::string text;
+  char piece[4096];
+  while (text.size() <= kMaxRecordBytes && in) {
+    const size_t want = std::min(sizeof piece, kMaxRecordBytes + 1 - text.size());
+    in.read(piece, static_cast<std::streamsize>(want));
+    text.append(piece, static_cast<size_t>(in.gcount()));
+  }
   if (text.size() > kMaxRecordBytes) {
     r.error = "is larger than " + std::to_string(kMaxRecordBytes >> 20) + " MiB, far more than any record";
     return r;
@@ -171,14 +177,21 @@ bool SaveStore::Save(std::string_view key, const nlohmann::json& value, Durabili
 bool SaveStore::Write(std::string_view key, const nlohmann::json& value, bool durable) {
   const std::string what = "save of '" + std::string(key) + "' failed: ";
   std::error_code ec;
-  std::filesystem::create_directories(dir_, ec);
   const auto target = PathOf(key);
   // What stays when this save fails: say so only when there is something.
   auto kept = [&] { return HasKey(key) ? "; the previous record is kept" : "; nothing was saved"; };
   // A fresh name, created exclusively (mkstemp): a link or file planted under any name is never
   // opened, so the write cannot land anywhere but in a new file of ours.
-  std::string tmp = (dir_ / (std::string(key) + ".json.tmp-XXXXXX")).string();
+  const std::string pattern = (dir_ / (std::string(key) + ".json.tmp-XXXXXX")).string();
+  std::string tmp = pattern;
   int fd = ::mkstemp(tmp.data());
+  // The folder is made when it is missing (the first save, or one removed while running): looked
+  // for only then, since every file call is a cost where saves are frequent (the browser's).
+  if (fd < 0 && errno == ENOENT) {
+    std::filesystem::create_directories(dir_, ec);
+    tmp = pattern;
+    fd = ::mkstemp(tmp.data());
+  }
   if (fd < 0) {
     const int e = errno;  // before anything else can change it
     trouble_ = TroubleOf(e);

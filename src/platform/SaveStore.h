@@ -37,7 +37,8 @@ class SaveStore {
   // False (and one log line) when the record could not be written; the old record then stays.
   bool Save(std::string_view key, const nlohmann::json& value, Durability durability = Durability::Durable);
   // Off: records are still written whole and renamed into place, but not waited for on the disk
-  // (a bot run's scratch saves need not outlive a power cut, and the waits were most of a save).
+  // (a bot run's scratch saves need not outlive a power cut, and the waits were most of a save;
+  // the browser's folder is in memory, where there is nothing to wait for).
   void SetDurable(bool durable) { durable_ = durable; }
   // Deletes the record (a game in progress that has ended); true when none is left. A folder or
   // anything else that is not a record file under that name is left alone (false), and so is

@@ -23,6 +23,9 @@ class GameManager : public Component {
 
   MusicSource* music() const { return music_; }
   class DataManager DataManager;
+  // The first-run hint is known to have been shown on this computer (its setting read or written
+  // in this run): later games need not read the settings again to know it.
+  bool hintShown = false;
 
  private:
   ResLoader loader_;

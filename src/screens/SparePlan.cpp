@@ -1,5 +1,6 @@
 #include "screens/SparePlan.h"
 
+#include "data/DesktopSettings.h"
 #include "platform/Resources.h"
 
 namespace tr {
@@ -13,7 +14,12 @@ constexpr size_t kTiles = 18 + 175 + 2 + 24;
 void PlanSpares(Resources& resources) {
   // In the order they are made: what the tap on Play needs first.
   resources.KeepSpares("removegamepanel", 1);
+  // The first-run hint, which opens over the first game's board.
+  if (!DesktopSettings::Load().hintShown) resources.KeepSpares("hintpanel", 1);
   resources.KeepSpares("pieceitem", kTiles);
+  // The result screens, for the battle's last frame (one of the two opens in it).
+  resources.KeepSpares("removegameoverpanel", 1);
+  resources.KeepSpares("removegamewinpanel", 1);
 }
 
 }  // namespace tr

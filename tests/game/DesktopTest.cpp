@@ -5,6 +5,7 @@
 #include "platform/Node.h"
 #include "platform/Panel.h"
 #include "screens/DesktopControls.h"
+#include "screens/ScreenActions.h"
 
 namespace tr::test {
 namespace {
@@ -116,6 +117,28 @@ TEST_F(FirstRunTest, HintShowsOnTheVeryFirstGameOnly) {
   StartGame();
   panels = State()["panels"];
   EXPECT_EQ(std::find(panels.begin(), panels.end(), "HintPanel"), panels.end());
+}
+
+// The setting is read once a run; a save of it that failed leaves the file saying "not shown", and
+// the next game of the same run believes the file.
+TEST_F(FirstRunTest, TheNextGameOfTheRunShowsTheHintOnlyWhenItsSettingCouldNotBeSaved) {
+  for (bool unwritable : {false, true}) {
+    SCOPED_TRACE(unwritable ? "settings cannot be written" : "settings written");
+    std::filesystem::remove_all(saveDir_ / "Settings.json");
+    if (unwritable) std::filesystem::create_directory(saveDir_ / "Settings.json");  // a folder: no record replaces it
+    Boot(3);
+    auto hinted = [&] {
+      auto panels = State()["panels"];
+      return std::find(panels.begin(), panels.end(), "HintPanel") != panels.end();
+    };
+    StartGame();
+    ASSERT_TRUE(hinted());
+    Run("tap HintPanel/OK_Button\nframes 1");
+    ReturnToMainScreen();  // the game given up, as from a result screen
+    Run("frames 2");
+    StartGame();
+    EXPECT_EQ(hinted(), unwritable);
+  }
 }
 
 }  // namespace

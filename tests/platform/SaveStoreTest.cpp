@@ -47,6 +47,21 @@ TEST_F(SaveStoreTest, RecordsRoundTripWhole) {
   EXPECT_EQ(Files(), std::vector<std::string>{"LocalData.json"});
 }
 
+// The folder is made at a save that finds it missing (the first one, or after it was removed while
+// the game ran), however deep; where a file stands in its way the save fails and says so.
+TEST_F(SaveStoreTest, AMissingFolderIsMadeByTheSave) {
+  SaveStore nested(saveDir_ / "a" / "b");
+  ASSERT_TRUE(nested.Save("LocalData", record_));
+  fs::remove_all(saveDir_ / "a");
+  ASSERT_TRUE(nested.Save("LocalData", record_, SaveStore::Durability::Quick));
+  EXPECT_EQ(nested.Load("LocalData").value, record_);
+
+  WriteFile(saveDir_ / "c", "not a folder");
+  SaveStore blocked(saveDir_ / "c" / "d");
+  EXPECT_FALSE(blocked.Save("LocalData", record_));
+  EXPECT_FALSE(blocked.trouble().empty());
+}
+
 // Removing a record (the game in progress, once it ended): the file goes; a link under its name
 // goes itself, never what it points at; a folder under its name stays; no record is no fault.
 TEST_F(SaveStoreTest, RemoveTakesTheRecordFileAndNothingElse) {
