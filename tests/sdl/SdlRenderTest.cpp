@@ -732,7 +732,8 @@ TEST_F(TextCacheTest, OnceTheFrameSpentItsBudgetTextsThatMayWaitDo) {
 // Drawn letter by letter: a text of one line with a figure in it. Its digits and signs are made
 // ahead for its look and size, after which a new value is laid out without rendering a letter and
 // never waits for a budget spent. Texts without a figure, of several lines, or wrapped stay whole.
-// An overfull atlas is emptied at the start of a frame, and its lines are made again.
+// An overfull atlas is emptied at the start of a frame, and its lines are made again; past the
+// cache's bound, lines go before whole texts.
 TEST_F(TextCacheTest, FiguresAreDrawnLetterByLetterFromLettersMadeAhead) {
   using Need = TextCache::Need;
   TextCache cache(renderer.get(), FontPaths{});
@@ -795,6 +796,23 @@ TEST_F(TextCacheTest, FiguresAreDrawnLetterByLetterFromLettersMadeAhead) {
   ASSERT_NE(t, nullptr);
   EXPECT_TRUE(t->letters);
   EXPECT_GT(cache.lettersInAtlas(), 0u);
+
+  // Past the bound, lines of letters go before whole texts: a run of new values does not push
+  // out a dialog's text made ahead.
+  TextCache bounded(renderer.get(), FontPaths{}, 3);
+  bounded.SetLetters(true);
+  bounded.BeginFrame();
+  ASSERT_NE(bounded.Get(request(words, 39)), nullptr);
+  std::vector<std::string> values;
+  for (int v = 0; v < 12; ++v) values.push_back(std::to_string(v) + " / 36");
+  for (const std::string& v : values) {
+    bounded.BeginFrame();
+    ASSERT_NE(bounded.Get(request(v, 39)), nullptr);
+  }
+  const uint64_t made = bounded.made();
+  ASSERT_NE(bounded.Get(request(words, 39)), nullptr);
+  EXPECT_EQ(bounded.made(), made) << "the whole text was kept";
+  EXPECT_LE(bounded.size(), 3u);
 }
 
 }  // namespace

@@ -410,7 +410,19 @@ const TextTexture* TextCache::Get(const TextRequest& r, Need need) {
   // A text that cannot be drawn is kept too (without a texture), so it is not retried a frame.
   if (!tex.drawable() && !fontMissingReported_ && badTextReported_.size() < 64 && badTextReported_.insert(*r.text).second)
     Log::Warning("text '" + r.text->substr(0, 40) + "' cannot be drawn: " + TTF_GetError());
-  while (lru_.size() >= maxEntries_ && lru_.back().frame != frame_) Forget(std::prev(lru_.end()));
+  while (lru_.size() >= maxEntries_) {
+    // A line of letters goes first, the least used: it is laid out again for next to nothing,
+    // where a whole text would be rendered again (a dialog's, made ahead).
+    auto victim = lru_.end();
+    for (auto it = lru_.rbegin(); it != lru_.rend() && it->frame != frame_; ++it)
+      if (it->tex.letters) {
+        victim = std::prev(it.base());
+        break;
+      }
+    if (victim == lru_.end() && lru_.back().frame != frame_) victim = std::prev(lru_.end());
+    if (victim == lru_.end()) break;
+    Forget(victim);
+  }
   tex.pixelSize = r.pixelSize;
   lru_.push_front({key, look, r.wrapWidth, std::move(tex), frame_});
   index_[key] = lru_.begin();
