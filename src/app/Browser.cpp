@@ -204,12 +204,14 @@ void Pass() {
   // within it (RemoveGameManager::KeepsBetweenFrames); the work done ahead goes on in the page's
   // idle time too, while the main screen waits.
   const bool toWrite = (RemoveGameManager::Exists() && RemoveGameManager::Instance()->keepPending()) || SaveStore::Changes() != run.seenChanges;
-  const bool ahead = run.drawn && ((!run.warmUp.done() && !InGame(engine)) || engine.resources().SparesMissing());
+  const bool ahead = run.drawn && ((!run.warmUp.done() && !InGame(engine)) || engine.resources().SparesMissing() ||
+                                   run.window.scene().texts().lettersAheadPending());
   if (toWrite || ahead) tile_web_after_frame(toWrite ? 1 : 0);
 }
 
 // Between frames: the game in progress kept when due, the saves written through, and work done
-// ahead for `spareMs` (what the browser says it has to spare) on the main screen.
+// ahead for `spareMs` (what the browser says it has to spare): the trees and the figures' letters
+// any time, the rest on the main screen.
 void BetweenFrames(BrowserRun& run, double spareMs) {
   const auto start = std::chrono::steady_clock::now();
   if (RemoveGameManager::Exists()) RemoveGameManager::Instance()->KeepGameIfDue();
@@ -219,6 +221,7 @@ void BetweenFrames(BrowserRun& run, double spareMs) {
   const auto spare = std::chrono::microseconds(static_cast<long long>(std::clamp(spareMs, 0.0, 50.0) * 1000));
   if (spare <= kWarmUpMargin) return;
   if (MakeSpares(run.engine->resources(), start + spare - kWarmUpMargin)) return;
+  if (run.window.scene().texts().MakeLettersAhead(start + spare - kWarmUpMargin)) return;
   if (!run.warmUp.done() && !InGame(*run.engine)) {
     run.warmUp.RunUntil(start + spare - kWarmUpMargin);
     NoteWarmUpDone(run);

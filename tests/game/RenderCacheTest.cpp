@@ -2,8 +2,8 @@
 // through a screen change, picks, undo, shuffle, a battle and a resized output, rendered each
 // frame by a caching and a non-caching renderer side by side. And so do items kept from frame to
 // frame and items sent gathered by texture (a GPU renderer's path, taken here by the software
-// renderer with its baked and flattened copies off): a renderer that keeps, gathers and caches
-// against one that does none of it.
+// renderer with its baked and flattened copies off, its texts drawn letter by letter): a renderer
+// that keeps, gathers and caches against one that does none of it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,6 +29,7 @@ class RenderCacheTest : public GameTest {
       for (Renderer* r : {cached_.get(), direct_.get()}) {
         sdl::SceneOf(r)->SetBaking(false);
         sdl::SceneOf(r)->SetFlattening(false);
+        sdl::SceneOf(r)->texts().SetLetters(true);
       }
       sdl::SceneOf(cached_.get())->SetBatching(true);
     }
@@ -37,7 +38,7 @@ class RenderCacheTest : public GameTest {
       Compare();
     };
   }
-  // Baked and flattened copies off (so the first renderer keeps items).
+  // Baked and flattened copies off (so the first renderer keeps items), texts in letters.
   virtual bool Plain() const { return false; }
   void TearDown() override {
     if (target_[0]) Output(nullptr, nullptr);

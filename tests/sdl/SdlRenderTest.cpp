@@ -291,6 +291,82 @@ TEST_F(RenderTest, TintedFadingAndScaledThingsOverTheComposedSceneLookAsDrawnDir
   EXPECT_LT(off, 50) << "pixels off by more than rounding (worst " << worst << ")";
 }
 
+// On a GPU a text of one line with a figure in it is drawn letter by letter from the glyph
+// atlas. It must look as the same text drawn as one texture: its ink over the same box (give or
+// take a pixel where the whole text's advances add up in fractions), as much of it, in the same
+// colours, for plain and outlined text, both weights, a faded one and one growing at twice its
+// size.
+TEST_F(RenderTest, ALineDrawnLetterByLetterLooksAsTheWholeText) {
+  struct Look {
+    const char* text;
+    float size;
+    bool bold;
+    Color colour, outline;
+    float scale = 1;
+  } looks[] = {
+      {"36 / 36", 39, true, {1, 1, 1, 1}, {0.1f, 0.1f, 0.1f, 1}},
+      {"-2.5", 64, true, {1, 0.85f, 0.2f, 1}, {0.45f, 0.2f, 0.05f, 1}},
+      {"Combo x3", 76, true, {1, 1, 1, 1}, {0.4f, 0.2f, 0, 1}},
+      {"AVATAR To Wa 7", 44, false, {0.2f, 0.1f, 0.05f, 1}, {0, 0, 0, 0}},
+      {"Have fun x2!", 50, true, {0.3f, 0.1f, 0.6f, 0.6f}, {0, 0, 0, 0}},
+      {"549.96 / 550 HP left", 30, false, {0.9f, 0.9f, 1, 1}, {0, 0, 0, 0.5f}},
+      {"Level 2", 40, true, {1, 0.3f, 0.3f, 1}, {0.2f, 0, 0, 1}, 2},
+  };
+  const Pixmap sky = Shoot();
+  // The box of the pixels that differ from the sky, how much they differ in all, and their
+  // colour weighted by it.
+  struct Ink {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+    double mass = 0, r = 0, g = 0, b = 0;
+  };
+  auto inkOf = [&](const Pixmap& shot) {
+    Ink ink;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const Rgba p = shot.at(x, y), s = sky.at(x, y);
+        const int d = std::max({std::abs(p.r - s.r), std::abs(p.g - s.g), std::abs(p.b - s.b)});
+        if (d < 8) continue;
+        ink.left = std::min(ink.left, x);
+        ink.right = std::max(ink.right, x);
+        ink.top = std::min(ink.top, y);
+        ink.bottom = std::max(ink.bottom, y);
+        ink.mass += d;
+        ink.r += d * p.r;
+        ink.g += d * p.g;
+        ink.b += d * p.b;
+      }
+    return ink;
+  };
+  TextCache& texts = SceneOf(renderer_)->texts();
+  for (const Look& l : looks) {
+    Node* n = scene_->CreateChild(l.text);
+    n->rect.sizeDelta = {700, l.size * 1.6f};
+    n->rect.localScale = {l.scale, l.scale, 1};
+    auto* t = n->AddComponent<Text>();
+    t->text = l.text;
+    t->fontSize = l.size;
+    t->bold = l.bold;
+    t->color = l.colour;
+    t->outline = l.outline;
+    texts.SetLetters(false);
+    const Ink whole = inkOf(Shoot());
+    texts.SetLetters(true);
+    const Ink letters = inkOf(Shoot());
+    texts.SetLetters(false);
+    n->SetActive(false);
+    SCOPED_TRACE(l.text);
+    ASSERT_GT(whole.mass, 0);
+    EXPECT_NEAR(letters.left, whole.left, 2);
+    EXPECT_NEAR(letters.right, whole.right, 2);
+    EXPECT_NEAR(letters.top, whole.top, 1);
+    EXPECT_NEAR(letters.bottom, whole.bottom, 1);
+    EXPECT_NEAR(letters.mass / whole.mass, 1, 0.03);
+    EXPECT_NEAR(letters.r / letters.mass, whole.r / whole.mass, 3);
+    EXPECT_NEAR(letters.g / letters.mass, whole.g / whole.mass, 3);
+    EXPECT_NEAR(letters.b / letters.mass, whole.b / whole.mass, 3);
+  }
+}
+
 TEST_F(RenderTest, InactiveNodesAndDisabledImagesAreNotDrawn) {
   Node* hidden = Add(scene_, "Hidden", {-200, 0}, {100, 100}, "Ui/White", {1, 0, 0, 1});
   hidden->SetActive(false);
@@ -518,8 +594,9 @@ TEST_F(TextCacheTest, TextsOfTheFrameStayPastTheBoundUntilTheNextFrame) {
   EXPECT_EQ(cache.size(), 2u) << "back within the bound";
 }
 
-// A text in motion is drawn from a texture of the same text and look made at most twice its size,
-// the smallest such, with its lines broken alike; never from one that was let go.
+// A text in motion is drawn from a texture of the same text and look made at most twice its size
+// and no smaller than it is on the screen, the nearest such, with its lines broken alike; never
+// from one that was let go.
 TEST_F(TextCacheTest, ALargerTextureOfTheSameTextAndLookIsFoundWithinTwiceItsSize) {
   TextCache cache(renderer.get(), FontPaths{}, 3);
   const std::string text = "Combo x3", other = "Combo x4";
@@ -539,8 +616,11 @@ TEST_F(TextCacheTest, ALargerTextureOfTheSameTextAndLookIsFoundWithinTwiceItsSiz
     const char* what;
     TextRequest asked;
     int found;  // its size; 0: none
+    float minRatio = 1;
   } cases[] = {
       {"a little smaller: the nearest above", request(text, 64), 80},
+      {"smaller than it, but not than its size on the screen", request(text, 84), 80, 0.9f},
+      {"smaller than its size on the screen", request(text, 84), 100, 0.96f},
       {"its own size", request(text, 100), 100},
       {"between the two", request(text, 90), 100},
       {"more than twice smaller", request(text, 39), 0},
@@ -550,7 +630,7 @@ TEST_F(TextCacheTest, ALargerTextureOfTheSameTextAndLookIsFoundWithinTwiceItsSiz
       {"lines broken elsewhere", request(text, 64, 3), 0},
   };
   for (const Case& c : cases) {
-    const TextTexture* t = cache.FindLarger(c.asked, 2);
+    const TextTexture* t = cache.FindLarger(c.asked, 2, c.minRatio);
     EXPECT_EQ(t ? t->pixelSize : 0, c.found) << c.what;
   }
   EXPECT_EQ(cache.made(), 2u) << "finding makes nothing";
@@ -647,6 +727,92 @@ TEST_F(TextCacheTest, OnceTheFrameSpentItsBudgetTextsThatMayWaitDo) {
   const TextTexture* t = cache.Get(request(combo, 48), Need::StandIn);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->pixelSize, 48) << "made in the next frame";
+}
+
+// Drawn letter by letter: a text of one line with a figure in it. Its digits and signs are made
+// ahead for its look and size, after which a new value is laid out without rendering a letter and
+// never waits for a budget spent. Texts without a figure, of several lines, or wrapped stay whole.
+// An overfull atlas is emptied at the start of a frame, and its lines are made again; past the
+// cache's bound, lines go before whole texts.
+TEST_F(TextCacheTest, FiguresAreDrawnLetterByLetterFromLettersMadeAhead) {
+  using Need = TextCache::Need;
+  TextCache cache(renderer.get(), FontPaths{});
+  cache.SetLetters(true);
+  auto request = [](const std::string& t, int px, int wrap = 0) {
+    TextRequest r;
+    r.text = &t;
+    r.pixelSize = px;
+    r.wrapWidth = wrap;
+    r.bold = true;
+    r.outline = {0.1f, 0.1f, 0.1f, 1};
+    return r;
+  };
+  const std::string hp = "36 / 36", words = "Victory!", lines = "Level\n2", wide = "549.96 / 550 HP left";
+  cache.BeginFrame();
+  struct Case {
+    const char* what;
+    TextRequest asked;
+    bool letters;
+  } kinds[] = {
+      {"a figure", request(hp, 39), true},
+      {"words", request(words, 39), false},
+      {"two lines", request(lines, 39), false},
+      {"wrapped", request(wide, 39, 120), false},
+      {"within its wrap width", request(wide, 39, 2000), true},
+  };
+  for (const Case& c : kinds) {
+    const TextTexture* t = cache.Get(c.asked);
+    ASSERT_NE(t, nullptr) << c.what;
+    EXPECT_EQ(t->letters, c.letters) << c.what;
+    EXPECT_EQ(!t->texture, c.letters) << c.what;
+  }
+  EXPECT_TRUE(cache.lettersAheadPending()) << "the figures' looks are noted";
+  EXPECT_FALSE(cache.MakeLettersAhead(std::chrono::steady_clock::now() + std::chrono::hours(1)));
+  const size_t letters = cache.lettersInAtlas();
+  cache.SetMakeBudget(1e-9);  // spent by any text made
+  cache.BeginFrame();
+  const std::string spent = "-1", next = "-7 / 58.5";
+  ASSERT_NE(cache.Get(request(spent, 60)), nullptr);
+  const size_t afterSpent = cache.lettersInAtlas();
+  const TextTexture* t = cache.Get(request(next, 39), Need::OrLater);
+  ASSERT_NE(t, nullptr) << "all its letters were made: it does not wait";
+  EXPECT_TRUE(t->letters);
+  EXPECT_EQ(cache.lettersInAtlas(), afterSpent) << "no letter rendered for a new value";
+  EXPECT_GT(afterSpent, letters) << "another size's letters are its own";
+  const TextTexture* standIn = cache.Get(request(next, 41), Need::OrLater);
+  ASSERT_NE(standIn, nullptr);
+  EXPECT_EQ(standIn->pixelSize, 39) << "another size's letters are not made yet: it waits, as any text";
+
+  // Large figures fill page after page, until the atlas is emptied at a frame's start.
+  cache.SetMakeBudget(0);
+  std::vector<std::string> big;
+  for (int px = 200; px < 400; px += 20) big.push_back("0123456789 " + std::to_string(px));
+  for (size_t i = 0; i < big.size(); ++i) ASSERT_NE(cache.Get(request(big[i], 200 + 20 * static_cast<int>(i))), nullptr);
+  const size_t full = cache.size();
+  cache.BeginFrame();
+  EXPECT_EQ(cache.lettersInAtlas(), 0u);
+  EXPECT_LT(cache.size(), full) << "the lines drawn from it went with it";
+  t = cache.Get(request(hp, 39));
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->letters);
+  EXPECT_GT(cache.lettersInAtlas(), 0u);
+
+  // Past the bound, lines of letters go before whole texts: a run of new values does not push
+  // out a dialog's text made ahead.
+  TextCache bounded(renderer.get(), FontPaths{}, 3);
+  bounded.SetLetters(true);
+  bounded.BeginFrame();
+  ASSERT_NE(bounded.Get(request(words, 39)), nullptr);
+  std::vector<std::string> values;
+  for (int v = 0; v < 12; ++v) values.push_back(std::to_string(v) + " / 36");
+  for (const std::string& v : values) {
+    bounded.BeginFrame();
+    ASSERT_NE(bounded.Get(request(v, 39)), nullptr);
+  }
+  const uint64_t made = bounded.made();
+  ASSERT_NE(bounded.Get(request(words, 39)), nullptr);
+  EXPECT_EQ(bounded.made(), made) << "the whole text was kept";
+  EXPECT_LE(bounded.size(), 3u);
 }
 
 }  // namespace

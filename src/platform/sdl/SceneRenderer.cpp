@@ -185,6 +185,43 @@ void SceneRenderer::Grid(const Texture& texture, int n, const Affine& world, con
   list_.EndItem(texture, static_cast<size_t>(base), firstIndex, NextId());
 }
 
+void SceneRenderer::Letters(const TextTexture& line, const Affine& world, float left, float top, float texelsPerUnit,
+                            SDL_Color fill, SDL_Color ring, Snap snap) {
+  FlushRun();
+  auto& vertices_ = list_.vertices;
+  auto& indices_ = list_.indices;
+  float dx = 0, dy = 0;
+  if (snap == Snap::Move) {
+    const SDL_FPoint p = Project(world, left, top);
+    dx = std::round(p.x) - p.x;
+    dy = std::round(p.y) - p.y;
+  }
+  const float unitsPerTexel = 1 / texelsPerUnit;
+  // One item for each stretch of letters of one page and colour.
+  for (size_t i = 0; i < line.glyphs.size();) {
+    const GlyphQuad& first = line.glyphs[i];
+    const size_t firstIndex = indices_.size(), base = vertices_.size();
+    const float pw = static_cast<float>(texts_.GlyphPageWidth(first.page)), ph = static_cast<float>(texts_.GlyphPageHeight(first.page));
+    const SDL_Color colour = first.ring ? ring : fill;
+    for (; i < line.glyphs.size() && line.glyphs[i].page == first.page && line.glyphs[i].ring == first.ring; ++i) {
+      const GlyphQuad& g = line.glyphs[i];
+      const float x0 = left + static_cast<float>(g.x) * unitsPerTexel, x1 = x0 + static_cast<float>(g.src.w) * unitsPerTexel;
+      const float y0 = top - static_cast<float>(g.y) * unitsPerTexel, y1 = y0 - static_cast<float>(g.src.h) * unitsPerTexel;
+      const float u0 = static_cast<float>(g.src.x) / pw, u1 = static_cast<float>(g.src.x + g.src.w) / pw;
+      const float v0 = static_cast<float>(g.src.y) / ph, v1 = static_cast<float>(g.src.y + g.src.h) / ph;
+      const int a = static_cast<int>(vertices_.size());
+      const std::array<float, 4> corners[] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
+      for (const auto& [x, y, u, v] : corners) {
+        const SDL_FPoint p = Project(world, x, y);
+        vertices_.push_back({{p.x + dx, p.y + dy}, colour, {u, v}});
+      }
+      indices_.insert(indices_.end(), {a, a + 1, a + 2, a, a + 2, a + 3});
+      ++quads_;
+    }
+    list_.EndItem(texts_.GlyphPage(first.page), base, firstIndex, NextId());
+  }
+}
+
 void SceneRenderer::Render(Node* root) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -869,9 +906,16 @@ void SceneRenderer::DrawText(Node* node, const Text& text, const Affine& world, 
   // pops in large and settles, a dialog's texts as it shrinks away): none is made for the moment.
   // Not by the software renderer, which scales text by its nearest pixel: there a text smaller
   // than its texture by more than a step would lose strokes.
-  float wanted = text.fontSize * su;
+  const float onScreen = text.fontSize * su;
+  float wanted = onScreen;
   const bool inMotion = std::fabs(su / k - 1) > 0.02f && wanted > 1;
-  if (inMotion) wanted = std::exp2(std::ceil(3 * std::log2(wanted) - 1e-3f) / 3);
+  if (inMotion) {
+    wanted = std::exp2(std::ceil(3 * std::log2(wanted) - 1e-3f) / 3);
+    // Growing into place from less than a step below (a dialog popping in): made at the size it
+    // comes to rest at, which the frame it settles in then finds made.
+    const float atRest = text.fontSize * k;
+    if (!software_ && atRest >= onScreen && atRest < wanted) wanted = atRest;
+  }
   const int asked = TextCache::QuantiseSize(wanted);
   if (asked < 2) return;
   const Vec2 size = node->Size();
@@ -883,13 +927,15 @@ void SceneRenderer::DrawText(Node* node, const Text& text, const Affine& world, 
   req.wrapWidth = size.x > 0 ? static_cast<int>(size.x * static_cast<float>(asked) / text.fontSize) : 0;
   req.fill = text.color;
   req.outline = text.outline;
-  const TextTexture* t = inMotion && !software_ ? texts_.FindLarger(req, 2) : nullptr;
+  // Any texture at or above its size on the screen will do (the one made for its rest, when it
+  // grows or shrinks into place).
+  const TextTexture* t = inMotion && !software_ ? texts_.FindLarger(req, 2, onScreen / static_cast<float>(asked)) : nullptr;
   // What is made ahead is made whole; a frame's texts keep within its budget.
   if (!t) t = texts_.Get(req, preparing_ ? TextCache::Need::Now : inMotion ? TextCache::Need::OrLater : TextCache::Need::StandIn);
   if (!t) return;
   // Asked for every frame (the cache keeps what a frame asked for): the same texture, placed as
   // before, gives the same item.
-  const uint64_t textureId = t->texture.id();
+  const uint64_t textureId = t->id;
   if (wasKept && kept->textTexture == textureId && SameBits(kept->fontSize, text.fontSize) && kept->align == text.align &&
       SameBits(kept->textColour, text.color)) {
     kept->text.valid = true;
@@ -915,7 +961,12 @@ void SceneRenderer::DrawText(Node* node, const Text& text, const Affine& world, 
   // Upright text at its own size is snapped to whole pixels, so it stays sharp.
   const bool upright = std::fabs(world.m[0][1]) < 1e-4f && std::fabs(world.m[1][0]) < 1e-4f && world.m[0][0] > 0 &&
                        world.m[1][1] > 0 && std::fabs(text.fontSize * su - static_cast<float>(px)) < 0.5f;
-  Grid(t->texture, 2, world, xs, ys, us, vs, colour, upright ? Snap::Move : Snap::None);
+  if (t->letters) {
+    const SDL_Color ring{Byte(text.outline.r), Byte(text.outline.g), Byte(text.outline.b), Byte(text.color.a)};
+    Letters(*t, world, left, top, texelsPerUnit, colour, ring, upright ? Snap::Move : Snap::None);
+  } else {
+    Grid(t->texture, 2, world, xs, ys, us, vs, colour, upright ? Snap::Move : Snap::None);
+  }
   if (!kept) return;
   kept->textTexture = textureId;
   kept->fontSize = text.fontSize;

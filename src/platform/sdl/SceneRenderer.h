@@ -222,6 +222,10 @@ class SceneRenderer : public Renderer {
   // texture coordinates 0..1, as one draw item of `texture`.
   void Grid(const Texture& texture, int n, const Affine& world, const float* x, const float* y, const float* u,
             const float* v, SDL_Color colour, Snap snap = Snap::None, bool skipCentre = false);
+  // A line of letters from the glyph atlas, its box's top left at local (left, top): the
+  // outline's rings in `ring`, then the letters in `fill`.
+  void Letters(const TextTexture& line, const Affine& world, float left, float top, float texelsPerUnit, SDL_Color fill,
+               SDL_Color ring, Snap snap);
   SDL_FPoint Project(const Affine& world, float x, float y) const;
   // Sends the items [first, last) of the list to the renderer's current target, in order,
   // consecutive items of one texture in one call. Flattened (see Flatten): not at all (a baked

@@ -27,9 +27,21 @@ int OutlineWidth(int pixelSize) { return std::max(1, static_cast<int>(std::lroun
 }  // namespace
 
 TextCache::TextCache(SDL_Renderer* renderer, FontPaths fonts, size_t maxEntries)
-    : renderer_(renderer), fonts_(std::move(fonts)), maxEntries_(std::max<size_t>(1, maxEntries)) {
+    : renderer_(renderer), fonts_(std::move(fonts)), maxEntries_(std::max<size_t>(1, maxEntries)), glyphs_(renderer) {
   software_ = IsSoftwareRenderer(renderer_);
   if (!software_) budgetMs_ = kMakeBudgetMs;
+  letters_ = !software_;
+}
+
+void TextCache::BeginFrame() {
+  ++frame_;
+  spentMs_ = 0;
+  if (!glyphs_.overFull()) return;
+  // The lines drawn from the pages go with them, and are made again as they are asked for.
+  for (auto it = lru_.begin(); it != lru_.end();) it = it->tex.letters ? (Forget(it++), it) : std::next(it);
+  glyphs_.Clear();
+  ahead_.clear();
+  aheadNoted_.clear();
 }
 
 TextCache::~TextCache() = default;
@@ -75,7 +87,7 @@ std::list<TextCache::Entry>::iterator TextCache::Nearest(const TextRequest& r, c
   for (auto m = first; m != last; ++m) {
     const Entry& e = *m->second;
     const float px = static_cast<float>(e.tex.pixelSize);
-    if (!e.tex.texture || px < below * size || px > above * size) continue;
+    if (!e.tex.drawable() || px < below * size || px > above * size) continue;
     const float theirs = static_cast<float>(e.wrapWidth) / px;
     if (std::fabs(theirs - wrapPerPixel) > 0.02f * std::max(theirs, wrapPerPixel)) continue;
     // Nearest by ratio; of two as near, the larger (a texture drawn smaller stays sharp).
@@ -88,9 +100,9 @@ std::list<TextCache::Entry>::iterator TextCache::Nearest(const TextRequest& r, c
   return best;
 }
 
-const TextTexture* TextCache::FindLarger(const TextRequest& r, float maxRatio) {
+const TextTexture* TextCache::FindLarger(const TextRequest& r, float maxRatio, float minRatio) {
   if (!r.text || r.text->empty() || r.pixelSize <= 0) return nullptr;
-  auto best = Nearest(r, LookKey(r), 1, maxRatio);
+  auto best = Nearest(r, LookKey(r), std::min(1.f, minRatio), maxRatio);
   if (best == lru_.end()) return nullptr;
   lru_.splice(lru_.begin(), lru_, best);
   best->frame = frame_;
@@ -220,10 +232,128 @@ SurfacePtr Outlined(SDL_Surface* white, int ow, Color fill, Color outline) {
 }
 }  // namespace
 
+namespace {
+// Texts with a figure in them are the ones that change from moment to moment (a count, a hit, a
+// health bar): drawn letter by letter, each new value costs no rendering. Any other text is
+// rendered whole, once: cheaper than its letters one by one the first time, and as cheap after.
+bool HasFigure(const std::string& text) { return text.find_first_of("0123456789") != std::string::npos; }
+
+// The next code point of `text` from `at`, which moves past it; false at bad UTF-8.
+bool NextCodePoint(const std::string& text, size_t& at, uint32_t& cp) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t b = byte(at);
+  const int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xe ? 2 : (b >> 3) == 0x1e ? 3 : -1;
+  if (extra < 0 || at + static_cast<size_t>(extra) >= text.size()) return false;
+  cp = extra == 0 ? b : static_cast<uint32_t>(b & (0x3f >> extra));
+  for (int i = 1; i <= extra; ++i) {
+    if ((byte(at + static_cast<size_t>(i)) & 0xc0) != 0x80) return false;
+    cp = (cp << 6) | (byte(at + static_cast<size_t>(i)) & 0x3f);
+  }
+  static constexpr uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+  at += static_cast<size_t>(extra) + 1;
+  return true;
+}
+}  // namespace
+
+bool TextCache::LettersReady(const TextRequest& r) const {
+  if (!letters_ || !HasFigure(*r.text) || r.text->find_first_of("\r\n") != std::string::npos) return false;
+  const uint64_t fontKey = (static_cast<uint64_t>(r.pixelSize) << 1) | (r.bold ? 1 : 0);
+  const int ow = r.outline.a > 0 ? OutlineWidth(r.pixelSize) : 0;
+  for (size_t at = 0; at < r.text->size();) {
+    uint32_t cp = 0;
+    if (!NextCodePoint(*r.text, at, cp)) return false;
+    if (!glyphs_.Has(fontKey, cp) || (ow > 0 && !glyphs_.Has(fontKey, cp, ow, Byte(r.outline.a)))) return false;
+  }
+  return true;
+}
+
+bool TextCache::MakeLetters(const TextRequest& r, TTF_Font* font, TextTexture& out) {
+  if (r.text->find_first_of("\r\n") != std::string::npos) return false;
+  const uint64_t fontKey = (static_cast<uint64_t>(r.pixelSize) << 1) | (r.bold ? 1 : 0);  // as Font keys it
+  const bool outlined = r.outline.a > 0;
+  const int ow = outlined ? OutlineWidth(r.pixelSize) : 0;
+  const uint8_t opacity = Byte(r.outline.a);
+  // Laid out as SDL_ttf lays out a line: pen positions a whole pixel apart by each letter's
+  // advance; the box holds every letter's ink, the line's height and the last advance. Not
+  // kerned: the whole texts, shaped, come out nearer unkerned letters than kerned ones (a pixel
+  // off here and there, where their advances add up in fractions).
+  const int ascent = TTF_FontAscent(font);
+  int pen = 0, advance = 0, minX = 0, maxX = 0, minY = 0, maxY = TTF_FontHeight(font);
+  struct Placed {
+    const GlyphImage *fill, *ring;
+    int pen;
+  };
+  std::vector<Placed> placed;
+  for (size_t at = 0; at < r.text->size();) {
+    uint32_t cp = 0;
+    if (!NextCodePoint(*r.text, at, cp)) return false;
+    if (cp == 0xfeff || cp == 0xfffe) continue;  // byte order marks draw nothing
+    int gx0 = 0, gx1 = 0, gy0 = 0, gy1 = 0, gAdvance = 0;
+    if (TTF_GlyphMetrics32(font, cp, &gx0, &gx1, &gy0, &gy1, &gAdvance) != 0) return false;
+    pen += advance;
+    advance = gAdvance;
+    if (gx1 > gx0) {
+      minX = std::min(minX, pen + gx0);
+      maxX = std::max(maxX, pen + gx1);
+    }
+    minY = std::min(minY, ascent - gy1);
+    maxY = std::max(maxY, ascent - gy0);
+    const GlyphImage* fill = glyphs_.Fill(font, fontKey, cp);
+    const GlyphImage* ring = outlined ? glyphs_.Ring(font, fontKey, cp, ow, opacity) : nullptr;
+    if (!fill || (outlined && !ring)) return false;
+    placed.push_back({fill, ring, pen});
+  }
+  maxX = std::max(maxX, pen + advance);
+  if (aheadNoted_.insert(fontKey << 17 | static_cast<uint64_t>(ow) << 8 | opacity).second)
+    ahead_.push_back({r.pixelSize, r.bold, ow, opacity});
+  const int width = maxX - minX, height = maxY - minY;
+  if (r.wrapWidth > 0 && width > r.wrapWidth) return false;  // it wraps
+  out.width = width + 2 * ow;
+  out.height = height + 2 * ow;
+  out.letters = true;
+  out.tinted = true;
+  out.id = (uint64_t{1} << 62) + ++lettersMade_;
+  out.glyphs.clear();
+  for (int pass = outlined ? 0 : 1; pass < 2; ++pass)
+    for (const Placed& p : placed) {
+      const GlyphImage& g = pass == 0 ? *p.ring : *p.fill;
+      if (g.page < 0) continue;
+      out.glyphs.push_back({g.page, {g.x, g.y, g.w, g.h}, ow + p.pen - minX + g.left, ow - minY + g.top, pass == 0});
+    }
+  return true;
+}
+
+bool TextCache::MakeLettersAhead(std::chrono::steady_clock::time_point deadline) {
+  static constexpr std::string_view kFigures = "0123456789./-+%x ";
+  while (!ahead_.empty() && std::chrono::steady_clock::now() < deadline) {
+    const FigureLook look = ahead_.back();
+    const uint64_t fontKey = (static_cast<uint64_t>(look.pixelSize) << 1) | (look.bold ? 1 : 0);
+    TTF_Font* font = Font(look.pixelSize, look.bold);
+    if (!font) {
+      ahead_.clear();
+      break;
+    }
+    // A letter at a time, so a step stays short; the look is done once all are made.
+    bool done = true;
+    for (char c : kFigures) {
+      const auto cp = static_cast<uint32_t>(c);
+      if (glyphs_.Has(fontKey, cp) && (look.ow == 0 || glyphs_.Has(fontKey, cp, look.ow, look.opacity))) continue;
+      // One that cannot be made ends the look (it would be tried again and again).
+      done = !glyphs_.Fill(font, fontKey, cp) || (look.ow > 0 && !glyphs_.Ring(font, fontKey, cp, look.ow, look.opacity));
+      break;
+    }
+    if (done) ahead_.pop_back();
+  }
+  return !ahead_.empty();
+}
+
 TextTexture TextCache::Make(const TextRequest& r) {
   TextTexture out;
   TTF_Font* font = Font(r.pixelSize, r.bold);
   if (!font) return out;
+  if (letters_ && HasFigure(*r.text) && MakeLetters(r, font, out)) return out;
+  out = {};
   TTF_SetFontWrappedAlign(font, WrapAlign(r.align));
   const SDL_Color white{255, 255, 255, 255};
   const bool outlined = r.outline.a > 0;
@@ -247,6 +377,7 @@ TextTexture TextCache::Make(const TextRequest& r) {
   out.width = result->w;
   out.height = result->h;
   out.tinted = !coloured;
+  out.id = out.texture.id();
   if (out.texture) {
     SDL_SetTextureBlendMode(out.texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(out.texture.get(), software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
@@ -261,9 +392,10 @@ const TextTexture* TextCache::Get(const TextRequest& r, Need need) {
   if (auto it = index_.find(key); it != index_.end()) {
     lru_.splice(lru_.begin(), lru_, it->second);
     lru_.front().frame = frame_;
-    return lru_.front().tex.texture ? &lru_.front().tex : nullptr;
+    return lru_.front().tex.drawable() ? &lru_.front().tex : nullptr;
   }
-  if (need != Need::Now && budgetMs_ > 0 && spentMs_ >= budgetMs_) {
+  // A line of letters all made already is only laid out: it never waits.
+  if (need != Need::Now && budgetMs_ > 0 && spentMs_ >= budgetMs_ && !LettersReady(r)) {
     if (auto standIn = Nearest(r, look, 0.5f, 2); standIn != lru_.end()) {
       lru_.splice(lru_.begin(), lru_, standIn);
       standIn->frame = frame_;
@@ -276,14 +408,26 @@ const TextTexture* TextCache::Get(const TextRequest& r, Need need) {
   spentMs_ += 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
   ++made_;
   // A text that cannot be drawn is kept too (without a texture), so it is not retried a frame.
-  if (!tex.texture && !fontMissingReported_ && badTextReported_.size() < 64 && badTextReported_.insert(*r.text).second)
+  if (!tex.drawable() && !fontMissingReported_ && badTextReported_.size() < 64 && badTextReported_.insert(*r.text).second)
     Log::Warning("text '" + r.text->substr(0, 40) + "' cannot be drawn: " + TTF_GetError());
-  while (lru_.size() >= maxEntries_ && lru_.back().frame != frame_) Forget(std::prev(lru_.end()));
+  while (lru_.size() >= maxEntries_) {
+    // A line of letters goes first, the least used: it is laid out again for next to nothing,
+    // where a whole text would be rendered again (a dialog's, made ahead).
+    auto victim = lru_.end();
+    for (auto it = lru_.rbegin(); it != lru_.rend() && it->frame != frame_; ++it)
+      if (it->tex.letters) {
+        victim = std::prev(it.base());
+        break;
+      }
+    if (victim == lru_.end() && lru_.back().frame != frame_) victim = std::prev(lru_.end());
+    if (victim == lru_.end()) break;
+    Forget(victim);
+  }
   tex.pixelSize = r.pixelSize;
   lru_.push_front({key, look, r.wrapWidth, std::move(tex), frame_});
   index_[key] = lru_.begin();
   byLook_.emplace(std::move(look), lru_.begin());
-  return lru_.front().tex.texture ? &lru_.front().tex : nullptr;
+  return lru_.front().tex.drawable() ? &lru_.front().tex : nullptr;
 }
 
 }  // namespace tr::sdl

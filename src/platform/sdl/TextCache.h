@@ -3,13 +3,16 @@
 // outline is rendered white and tinted when drawn, so a colour change costs nothing; outlined
 // text has both colours baked in.
 #pragma once
+#include <chrono>
 #include <list>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/Math.h"
 #include "platform/UI.h"
+#include "platform/sdl/GlyphAtlas.h"
 #include "platform/sdl/SdlHandles.h"
 #include "platform/sdl/SdlSystem.h"
 
@@ -25,11 +28,26 @@ struct TextRequest {
   Color outline{0, 0, 0, 0};
 };
 
+// A letter of a line drawn from the glyph atlas: its place in its page, and its top left in the
+// line's box (pixels at the size it was made at).
+struct GlyphQuad {
+  int page = 0;
+  SDL_Rect src{};
+  int x = 0, y = 0;
+  bool ring = false;  // the outline's (drawn in the outline colour), else the letter's
+};
+
 struct TextTexture {
   Texture texture;
   int width = 0, height = 0;
   int pixelSize = 0;  // the size it was made at
   bool tinted = true;  // white: multiply by the text colour when drawing
+  // Or a line of letters from the glyph atlas (no texture of its own): the outline's rings
+  // first, then the letters, every one tinted.
+  bool letters = false;
+  std::vector<GlyphQuad> glyphs;
+  uint64_t id = 0;  // what it is drawn from: the texture's id, or the line's own
+  bool drawable() const { return texture || letters; }
 };
 
 class TextCache {
@@ -42,10 +60,8 @@ class TextCache {
   ~TextCache();
   // Texts asked for from here on are kept at least until the next call, past the size bound if
   // need be: a frame's draw list points at them until it is drawn.
-  void BeginFrame() {
-    ++frame_;
-    spentMs_ = 0;
-  }
+  // An overfull glyph atlas is emptied here, never within a frame.
+  void BeginFrame();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
@@ -58,14 +74,31 @@ class TextCache {
   enum class Need { Now, StandIn, OrLater };
   // Null when the text cannot be drawn (no font, bad UTF-8: said once in the log), or waits.
   const TextTexture* Get(const TextRequest& request, Need need = Need::Now);
-  // A texture already made of the same text and look at a size from the request's to `maxRatio`
-  // times it (the smallest such), with its lines broken as the request's would be; null when
-  // there is none. For a text in motion: drawn a little smaller than it was made, it needs no
-  // texture of its own.
-  const TextTexture* FindLarger(const TextRequest& request, float maxRatio);
+  // A texture already made of the same text and look at a size from `minRatio` (at most 1) to
+  // `maxRatio` times the request's (the nearest to it), with its lines broken as the request's
+  // would be; null when there is none. For a text in motion: drawn no larger than it was made,
+  // it needs no texture of its own.
+  const TextTexture* FindLarger(const TextRequest& request, float maxRatio, float minRatio = 1);
   // Milliseconds of text making a frame may take before texts that may wait do (0: no bound,
   // the software renderer's: every text is made as it is asked for).
   void SetMakeBudget(double ms) { budgetMs_ = ms; }
+  // On (the default on a GPU): a text of one line with a figure in it is drawn letter by letter
+  // from the glyph atlas, so a new value of letters already made costs no rendering. Off (the
+  // software renderer's default, where the screenshots come from): every text is one texture.
+  // Between frames: the texts made the other way are let go.
+  void SetLetters(bool on) {
+    if (on != letters_) Clear();
+    letters_ = on;
+  }
+  // A line with a figure in it (a health bar's, a hit's) is followed by others of its look and
+  // size: the digits and the signs that go with them are made ahead for it, between frames,
+  // until `deadline`. Returns whether any are still to be made.
+  bool MakeLettersAhead(std::chrono::steady_clock::time_point deadline);
+  bool lettersAheadPending() const { return !ahead_.empty(); }
+  size_t lettersInAtlas() const { return glyphs_.letters(); }
+  const Texture& GlyphPage(int page) const { return glyphs_.page(page); }
+  int GlyphPageWidth(int page) const { return glyphs_.pageWidth(page); }
+  int GlyphPageHeight(int page) const { return glyphs_.pageHeight(page); }
   size_t size() const { return lru_.size(); }
   uint64_t made() const { return made_; }  // texts rendered so far (every miss)
   void Clear();
@@ -85,6 +118,11 @@ class TextCache {
   // `above` times it, with its lines broken as the request's would be; lru_.end() if none.
   std::list<Entry>::iterator Nearest(const TextRequest& request, const std::string& look, float below, float above);
   TextTexture Make(const TextRequest& r);
+  // The request as a line of letters; false when it is not one line that fits its wrap width,
+  // or a letter cannot be had (it is then made as one texture).
+  bool MakeLetters(const TextRequest& r, TTF_Font* font, TextTexture& out);
+  // Whether every letter (and ring) of the request is in the glyph atlas already.
+  bool LettersReady(const TextRequest& r) const;
 
   SDL_Renderer* renderer_;
   FontPaths fonts_;
@@ -98,6 +136,17 @@ class TextCache {
     uint64_t lastUse;
   };
   std::unordered_map<uint64_t, FontEntry> fonts_open_;
+  GlyphAtlas glyphs_;
+  struct FigureLook {
+    int pixelSize;
+    bool bold;
+    int ow;
+    uint8_t opacity;
+  };
+  std::vector<FigureLook> ahead_;
+  std::unordered_set<uint64_t> aheadNoted_;
+  bool letters_ = false;
+  uint64_t lettersMade_ = 0;
   uint64_t clock_ = 0;
   uint64_t frame_ = 0;
   uint64_t made_ = 0;
