@@ -909,13 +909,7 @@ void SceneRenderer::DrawText(Node* node, const Text& text, const Affine& world, 
   const float onScreen = text.fontSize * su;
   float wanted = onScreen;
   const bool inMotion = std::fabs(su / k - 1) > 0.02f && wanted > 1;
-  if (inMotion) {
-    wanted = std::exp2(std::ceil(3 * std::log2(wanted) - 1e-3f) / 3);
-    // Growing into place from less than a step below (a dialog popping in): made at the size it
-    // comes to rest at, which the frame it settles in then finds made.
-    const float atRest = text.fontSize * k;
-    if (!software_ && atRest >= onScreen && atRest < wanted) wanted = atRest;
-  }
+  if (inMotion) wanted = std::exp2(std::ceil(3 * std::log2(wanted) - 1e-3f) / 3);
   const int asked = TextCache::QuantiseSize(wanted);
   if (asked < 2) return;
   const Vec2 size = node->Size();
