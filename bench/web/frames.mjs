@@ -27,6 +27,7 @@ import { fileURLToPath } from 'node:url';
 
 import { serve } from '../../scripts/web/serve.mjs';
 import { PHONE, launch } from '../../tests/web/harness.mjs';
+import { timeAnimationFrames } from './frame-timer.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -57,30 +58,6 @@ function parseArgs(argv) {
     }
   }
   return o;
-}
-
-// Before any script of the page: every animation-frame callback is timed.
-function timeAnimationFrames() {
-  const raf = window.requestAnimationFrame.bind(window);
-  const rec = { on: false, frames: [] };
-  window.__frameTimes = rec;
-  // Named, so that a profile's samples inside a frame can be told from those between frames.
-  window.requestAnimationFrame = (callback) => raf(function tileTimedFrame(t) {
-    const start = performance.now();
-    try {
-      callback(t);
-    } finally {
-      if (rec.on) {
-        const end = performance.now();
-        rec.frames.push(end - start);
-        rec.starts.push(start);
-      }
-    }
-  });
-  // What the player did last, for telling at which moment a long frame came.
-  rec.marks = [];
-  rec.starts = [];
-  window.__markMoment = (what) => { if (rec.on) rec.marks.push([performance.now(), what]); };
 }
 
 // A page that does no more than a WebGL game must: clear, and one blended textured quad over the

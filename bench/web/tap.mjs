@@ -15,6 +15,7 @@ import { fileURLToPath } from 'node:url';
 
 import { serve } from '../../scripts/web/serve.mjs';
 import { PHONE, launch } from '../../tests/web/harness.mjs';
+import { timeAnimationFrames } from './frame-timer.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const o = { sites: [], loads: 10, rate: 4 };
@@ -37,21 +38,6 @@ for (const s of o.sites) {
     console.error(`no site in ${s.dir} (build one with scripts/web/build.sh)`);
     process.exit(2);
   }
-}
-
-// Before any script of the page: every animation-frame callback is timed while `on`.
-function timeAnimationFrames() {
-  const raf = window.requestAnimationFrame.bind(window);
-  const rec = { on: false, frames: [] };
-  window.__frameTimes = rec;
-  window.requestAnimationFrame = (callback) => raf(function tileTimedFrame(t) {
-    const start = performance.now();
-    try {
-      callback(t);
-    } finally {
-      if (rec.on) rec.frames.push(performance.now() - start);
-    }
-  });
 }
 
 async function tapFrame(browser, url) {
