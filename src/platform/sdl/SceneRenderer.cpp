@@ -154,6 +154,12 @@ void SceneRenderer::Submit(size_t first, size_t last, const std::vector<size_t>*
   send();
 }
 
+SDL_FPoint SceneRenderer::MoveToPixel(const Affine& world, float x, float y, Snap snap) const {
+  if (snap != Snap::Move) return {0, 0};
+  const SDL_FPoint p = Project(world, x, y);
+  return {std::round(p.x) - p.x, std::round(p.y) - p.y};
+}
+
 void SceneRenderer::Grid(const Texture& texture, int n, const Affine& world, const float* x, const float* y,
                          const float* u, const float* v, SDL_Color colour, Snap snap, bool skipCentre) {
   FlushRun();
@@ -161,12 +167,7 @@ void SceneRenderer::Grid(const Texture& texture, int n, const Affine& world, con
   auto& indices_ = list_.indices;
   const size_t firstIndex = indices_.size();
   const int base = static_cast<int>(vertices_.size());
-  float dx = 0, dy = 0;
-  if (snap == Snap::Move) {
-    const SDL_FPoint p = Project(world, x[0], y[0]);
-    dx = std::round(p.x) - p.x;
-    dy = std::round(p.y) - p.y;
-  }
+  const auto [dx, dy] = MoveToPixel(world, x[0], y[0], snap);
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) {
       SDL_FPoint p = Project(world, x[i], y[j]);
@@ -190,12 +191,7 @@ void SceneRenderer::Letters(const TextTexture& line, const Affine& world, float 
   FlushRun();
   auto& vertices_ = list_.vertices;
   auto& indices_ = list_.indices;
-  float dx = 0, dy = 0;
-  if (snap == Snap::Move) {
-    const SDL_FPoint p = Project(world, left, top);
-    dx = std::round(p.x) - p.x;
-    dy = std::round(p.y) - p.y;
-  }
+  const auto [dx, dy] = MoveToPixel(world, left, top, snap);
   const float unitsPerTexel = 1 / texelsPerUnit;
   // One item for each stretch of letters of one page and colour.
   for (size_t i = 0; i < line.glyphs.size();) {

@@ -227,6 +227,8 @@ class SceneRenderer : public Renderer {
   void Letters(const TextTexture& line, const Affine& world, float left, float top, float texelsPerUnit, SDL_Color fill,
                SDL_Color ring, Snap snap);
   SDL_FPoint Project(const Affine& world, float x, float y) const;
+  // With Snap::Move, how far local (x, y) is moved to put it on a whole pixel; else none.
+  SDL_FPoint MoveToPixel(const Affine& world, float x, float y, Snap snap) const;
   // Sends the items [first, last) of the list to the renderer's current target, in order,
   // consecutive items of one texture in one call. Flattened (see Flatten): not at all (a baked
   // picture's own parts), with copies kept (what moves over the composed scene, drawn every

@@ -23,6 +23,9 @@ int WrapAlign(TextAlign a) {
   }
 }
 
+// A font open at a size and weight, as the open fonts and the glyph atlas know it.
+uint64_t FontKey(int size, bool bold) { return (static_cast<uint64_t>(size) << 1) | (bold ? 1 : 0); }
+
 int OutlineWidth(int pixelSize) { return std::max(1, static_cast<int>(std::lround(pixelSize / 14.0))); }
 }  // namespace
 
@@ -118,7 +121,7 @@ int TextCache::QuantiseSize(float pixels) {
 }
 
 TTF_Font* TextCache::Font(int size, bool bold) {
-  const uint64_t key = (static_cast<uint64_t>(size) << 1) | (bold ? 1 : 0);
+  const uint64_t key = FontKey(size, bold);
   ++clock_;
   if (auto it = fonts_open_.find(key); it != fonts_open_.end()) {
     it->second.lastUse = clock_;
@@ -258,7 +261,7 @@ bool NextCodePoint(const std::string& text, size_t& at, uint32_t& cp) {
 
 bool TextCache::LettersReady(const TextRequest& r) const {
   if (!letters_ || !HasFigure(*r.text) || r.text->find_first_of("\r\n") != std::string::npos) return false;
-  const uint64_t fontKey = (static_cast<uint64_t>(r.pixelSize) << 1) | (r.bold ? 1 : 0);
+  const uint64_t fontKey = FontKey(r.pixelSize, r.bold);
   const int ow = r.outline.a > 0 ? OutlineWidth(r.pixelSize) : 0;
   for (size_t at = 0; at < r.text->size();) {
     uint32_t cp = 0;
@@ -270,7 +273,7 @@ bool TextCache::LettersReady(const TextRequest& r) const {
 
 bool TextCache::MakeLetters(const TextRequest& r, TTF_Font* font, TextTexture& out) {
   if (r.text->find_first_of("\r\n") != std::string::npos) return false;
-  const uint64_t fontKey = (static_cast<uint64_t>(r.pixelSize) << 1) | (r.bold ? 1 : 0);  // as Font keys it
+  const uint64_t fontKey = FontKey(r.pixelSize, r.bold);
   const bool outlined = r.outline.a > 0;
   const int ow = outlined ? OutlineWidth(r.pixelSize) : 0;
   const uint8_t opacity = Byte(r.outline.a);
@@ -328,7 +331,7 @@ bool TextCache::MakeLettersAhead(std::chrono::steady_clock::time_point deadline)
   static constexpr std::string_view kFigures = "0123456789./-+%x ";
   while (!ahead_.empty() && std::chrono::steady_clock::now() < deadline) {
     const FigureLook look = ahead_.back();
-    const uint64_t fontKey = (static_cast<uint64_t>(look.pixelSize) << 1) | (look.bold ? 1 : 0);
+    const uint64_t fontKey = FontKey(look.pixelSize, look.bold);
     TTF_Font* font = Font(look.pixelSize, look.bold);
     if (!font) {
       ahead_.clear();
@@ -352,8 +355,7 @@ TextTexture TextCache::Make(const TextRequest& r) {
   TextTexture out;
   TTF_Font* font = Font(r.pixelSize, r.bold);
   if (!font) return out;
-  if (letters_ && HasFigure(*r.text) && MakeLetters(r, font, out)) return out;
-  out = {};
+  if (letters_ && HasFigure(*r.text) && MakeLetters(r, font, out)) return out;  // else untouched
   TTF_SetFontWrappedAlign(font, WrapAlign(r.align));
   const SDL_Color white{255, 255, 255, 255};
   const bool outlined = r.outline.a > 0;
